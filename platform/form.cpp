@@ -1,0 +1,85 @@
+#include "platform/form.h"
+
+#include "platform/guard.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+
+TForm::TForm(QWidget *owner)
+    : QDialog(owner)
+{
+}
+
+int TForm::ShowModal()
+{
+    setResult(mrNone);
+    return exec();
+}
+
+void TForm::setFixedFrame()
+{
+    setWindowFlags((windowFlags() & ~(Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint))
+                   | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
+    setFixedSize(size());
+}
+
+namespace {
+void centreOn(QWidget *w, const QRect &area)
+{
+    QRect frame = w->frameGeometry();
+    frame.moveCenter(area.center());
+    w->move(frame.topLeft());
+}
+}
+
+void TForm::centreOnScreen()
+{
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        centreOn(this, screen->availableGeometry());
+}
+
+void TForm::centreOnMainWindow()
+{
+    if (QWidget *main = parentWidget() ? parentWidget()->window() : nullptr)
+        centreOn(this, main->frameGeometry());
+    else
+        centreOnScreen();
+}
+
+namespace {
+int execCentred(QMessageBox &box)
+{
+    box.adjustSize();
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame = box.frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        box.move(frame.topLeft());
+    }
+    return box.exec();
+}
+}
+
+void ShowMessage(const QString &text)
+{
+    QMessageBox box(QMessageBox::NoIcon, application::title(), text, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.setObjectName(QStringLiteral("messageBox"));
+    box.setEscapeButton(QMessageBox::Ok);
+    box.setDefaultButton(QMessageBox::Ok);
+    execCentred(box);
+}
+
+bool confirm(const QString &text)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), text,
+                    QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+    box.setObjectName(QStringLiteral("confirmBox"));
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("&Yes"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("&No"));
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+    return execCentred(box) == QMessageBox::Yes;
+}

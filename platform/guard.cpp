@@ -1,0 +1,48 @@
+#include "platform/guard.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+QString &titleStorage()
+{
+    static QString title;
+    return title;
+}
+}
+
+QString application::title()
+{
+    return titleStorage();
+}
+
+void application::setTitle(const QString &title)
+{
+    titleStorage() = title;
+}
+
+void showExceptionBox(const QString &message)
+{
+    QMessageBox box(QMessageBox::Critical, application::title(), exceptionBoxText(message),
+                    QMessageBox::Ok, QApplication::activeWindow());
+    box.setObjectName(QStringLiteral("exceptionBox"));
+    box.exec();
+}
+
+void reportException(std::exception_ptr error) noexcept
+{
+    try {
+        try {
+            std::rethrow_exception(error);
+        } catch (const EAbort &) {
+        } catch (const Exception &e) {
+            showExceptionBox(e.message());
+        } catch (const std::exception &e) {
+            showExceptionBox(QString::fromLocal8Bit(e.what()));
+        } catch (...) {
+            showExceptionBox(QStringLiteral("Unknown error"));
+        }
+    } catch (...) {
+        // Showing the box itself failed (out of memory); nothing more can be done.
+    }
+}

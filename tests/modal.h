@@ -1,0 +1,99 @@
+#pragma once
+// Answers modal dialogs in tests: the answer is queued before the code under
+// test opens its dialog, runs inside the dialog's own event loop, and a
+// watchdog closes anything left open so a missed answer fails instead of
+// hanging the test.
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+namespace modal {
+
+// Waits (in the event loop) for a modal dialog other than `except` and returns it.
+inline QWidget *waitForModal(QWidget *except = nullptr, int timeoutMs = 5000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        QWidget *w = QApplication::activeModalWidget();
+        if (w && w != except && w->isVisible())
+            return w;
+        QTest::qWait(5);
+    }
+    return nullptr;
+}
+
+// Queues `answer` for the next modal dialog that opens. `failed` is set when
+// none opens in time.
+inline void answer(std::function<void(QWidget *)> answer, bool *failed = nullptr)
+{
+    QWidget *before = QApplication::activeModalWidget();
+    QTimer::singleShot(0, [answer, failed, before] {
+        QWidget *w = waitForModal(before);
+        if (!w) {
+            if (failed)
+                *failed = true;
+            return;
+        }
+        answer(w);
+    });
+}
+
+// Text of a message box.
+inline QString text(QWidget *w)
+{
+    if (auto *box = qobject_cast<QMessageBox *>(w))
+        return box->text();
+    return {};
+}
+
+// Queues: record the next message box's caption and text and press its default/OK.
+struct BoxRecord {
+    QString objectName;
+    QString caption;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool seen = false;
+};
+
+inline void acceptBox(BoxRecord *record, QMessageBox::StandardButton button = QMessageBox::Ok)
+{
+    answer([record, button](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        if (!box)
+            return;
+        record->seen = true;
+        record->objectName = box->objectName();
+        record->caption = box->windowTitle();
+        record->text = box->text();
+        record->icon = box->icon();
+        if (QAbstractButton *b = box->button(button))
+            b->click();
+        else
+            box->done(0);
+    });
+}
+
+// Closes every modal dialog still open (a safety net for cleanup()).
+inline void closeAll()
+{
+    for (int i = 0; i < 10; ++i) {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w)
+            return;
+        if (auto *d = qobject_cast<QDialog *>(w))
+            d->done(0);
+        else
+            w->close();
+        QTest::qWait(1);
+    }
+}
+
+} // namespace modal
