@@ -26,6 +26,21 @@ void TForm::setFixedFrame()
     setFixedSize(size());
 }
 
+void applyPixelFonts(QWidget *root)
+{
+    auto apply = [](QWidget *w) {
+        const QVariant px = w->property("fontPixelSize");
+        if (px.isValid()) {
+            QFont f = w->font();
+            f.setPixelSize(px.toInt());
+            w->setFont(f);
+        }
+    };
+    apply(root);
+    for (QWidget *w : root->findChildren<QWidget *>())
+        apply(w);
+}
+
 namespace {
 void centreOn(QWidget *w, const QRect &area)
 {

@@ -29,6 +29,11 @@ protected:
     void centreOnMainWindow();
 };
 
+// Layouts give font heights in pixels, which Designer files cannot hold as
+// such: a widget carries them as the dynamic property "fontPixelSize".
+// Applies them to root and its descendants; call after setupUi().
+void applyPixelFonts(QWidget *root);
+
 // The rule for every dialog window of the system's own: create it with its
 // owner, hold it in its global, fill it, show it modally, read it back only
 // after OK, destroy it at once whatever the result.
