@@ -1,0 +1,394 @@
+#include "editor/main.h"
+
+#include "editor/entertext.h"
+#include "platform/form.h"
+#include "platform/guard.h"
+#include "platform/maskedit.h"
+#include "platform/stringgrid.h"
+#include "platform/text.h"
+
+#include "ui_main.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+QString programDir;
+QString radDir;
+QString currentFile;
+int32_t curRed = 0;
+int32_t curGreen = 0;
+int32_t curBlue = 0;
+int32_t curRow = 0;
+QByteArray clipRed;
+QByteArray clipGreen;
+QByteArray clipBlue;
+QByteArray clipIntensity;
+bool clipEmpty = false;
+
+TformMain *formMain = nullptr;
+
+namespace {
+
+const char *const gridTitles[CellStore::Columns] = {"Texture", "Red", "Green", "Blue", "Intensity"};
+
+QString decimal(int32_t value)
+{
+    return QString::number(value);
+}
+
+QByteArray joinRgb(QByteArrayView red, QByteArrayView green, QByteArrayView blue)
+{
+    return red.toByteArray() + " , " + green.toByteArray() + " , " + blue.toByteArray();
+}
+
+} // namespace
+
+TformMain::TformMain(QWidget *owner)
+    : QMainWindow(owner)
+    , ui(new Ui::TformMain)
+{
+    ui->setupUi(this);
+    applyPixelFonts(this);
+
+    menuMain = ui->menuMain;
+    File1 = ui->File1;
+    Edit1 = ui->Edit1;
+    itemTools = ui->itemTools;
+    Help1 = ui->Help1;
+    itemFileNew = ui->itemFileNew;
+    itemFileOpen = ui->itemFileOpen;
+    itemFileSave = ui->itemFileSave;
+    itemFileSaveAs = ui->itemFileSaveAs;
+    itemFileExit = ui->itemFileExit;
+    itemEditCut = ui->itemEditCut;
+    itemEditCopy = ui->itemEditCopy;
+    itemEditPaste = ui->itemEditPaste;
+    itemEditInsert = ui->itemEditInsert;
+    itemToolsOptions = ui->itemToolsOptions;
+    itemToolsImport = ui->itemToolsImport;
+    itemToolsClear = ui->itemToolsClear;
+    Contents1 = ui->Contents1;
+    itemHelpAbout = ui->itemHelpAbout;
+    N1 = ui->N1;
+    N2 = ui->N2;
+    N4 = ui->N4;
+    N5 = ui->N5;
+    sBar = ui->sBar;
+    pnlLeft = ui->pnlLeft;
+    gridMain = ui->gridMain;
+    Panel1 = ui->Panel1;
+    pnlClient = ui->pnlClient;
+    pnlColor = ui->pnlColor;
+    GroupBox1 = ui->GroupBox1;
+    lblRGB = ui->lblRGB;
+    Label1 = ui->Label1;
+    edIntensity = ui->edIntensity;
+    btnAdd10 = ui->btnAdd10;
+    btnSub10 = ui->btnSub10;
+    btnAdd100 = ui->btnAdd100;
+    btnSub100 = ui->btnSub100;
+    btnAdd1000 = ui->btnAdd1000;
+    btnSub1000 = ui->btnSub1000;
+    btnApply = ui->btnApply;
+
+    const std::pair<QAction *, void (TformMain::*)()> menu[] = {
+        {itemFileNew, &TformMain::itemFileNewClick},
+        {itemFileOpen, &TformMain::itemFileOpenClick},
+        {itemFileSave, &TformMain::itemFileSaveClick},
+        {itemFileSaveAs, &TformMain::itemFileSaveAsClick},
+        {itemFileExit, &TformMain::itemFileExitClick},
+        {itemEditCut, &TformMain::itemEditCutClick},
+        {itemEditCopy, &TformMain::itemEditCopyClick},
+        {itemEditPaste, &TformMain::itemEditPasteClick},
+        {itemEditInsert, &TformMain::itemEditInsertClick},
+        {itemToolsOptions, &TformMain::itemToolsOptionsClick},
+        {itemToolsImport, &TformMain::itemToolsImportClick},
+        {itemToolsClear, &TformMain::itemToolsClearClick},
+        {Contents1, &TformMain::Contents1Click},
+        {itemHelpAbout, &TformMain::itemHelpAboutClick},
+    };
+    for (const auto &[action, handler] : menu)
+        connect(action, &QAction::triggered, this, guarded(this, handler));
+
+    const std::pair<QToolButton *, void (TformMain::*)()> buttons[] = {
+        {btnAdd10, &TformMain::btnAdd10Click},
+        {btnSub10, &TformMain::btnSub10Click},
+        {btnAdd100, &TformMain::btnAdd100Click},
+        {btnSub100, &TformMain::btnSub100Click},
+        {btnAdd1000, &TformMain::btnAdd1000Click},
+        {btnSub1000, &TformMain::btnSub1000Click},
+        {btnApply, &TformMain::btnApplyClick},
+    };
+    for (const auto &[button, handler] : buttons)
+        connect(button, &QToolButton::clicked, this, guarded(this, handler));
+
+    connect(pnlColor, &TPanel::clicked, this, guarded(this, &TformMain::pnlColorClick));
+    connect(pnlLeft, &TPanel::resized, this, guarded(this, &TformMain::pnlLeftResize));
+    connect(gridMain, &StringGrid::click, this, guarded(this, &TformMain::gridMainClick));
+}
+
+TformMain::~TformMain() = default;
+
+void TformMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_shown && !event->spontaneous()) {
+        m_shown = true;
+        guard([this] { FormShow(); });
+    }
+}
+
+void TformMain::closeEvent(QCloseEvent *event)
+{
+    guard([this] { FormClose(); });
+    event->accept();
+}
+
+void TformMain::setCaption()
+{
+    setWindowTitle(QStringLiteral("Corvale Varrow RAD Editor - ") + currentFile);
+}
+
+void TformMain::setRowField(const QString &row)
+{
+    sBar->setPanelText(1, row);
+}
+
+void TformMain::setStatus(const QString &row, const QString &total)
+{
+    sBar->setPanelText(1, row);
+    sBar->setPanelText(3, total);
+}
+
+void TformMain::FormShow()
+{
+    programDir = QCoreApplication::applicationDirPath() + u'/';
+    radDir = programDir;
+    clipEmpty = true;
+    curRed = 0;
+    curGreen = 0;
+    curBlue = 0;
+    lblRGB->setText(decimal(curRed) + QStringLiteral(" , ") + decimal(curGreen) + QStringLiteral(" , ") + decimal(curBlue));
+    curRow = 1;
+    itemFileNew->trigger();
+    ReadSettings();
+    if (QFileInfo(currentFile).isFile())
+        OpenRadFile(currentFile);
+    setStatus(QStringLiteral("1"), decimal(gridMain->RowCount() - 1));
+}
+
+void TformMain::FormClose()
+{
+    WriteSettings();
+}
+
+void TformMain::itemFileExitClick()
+{
+    formMain->close();
+}
+
+void TformMain::pnlLeftResize()
+{
+    gridMain->setDefaultColWidth(pnlLeft->width() / 5 - 6);
+    gridMain->viewport()->repaint();
+}
+
+// Side panel
+
+void TformMain::ShowRow(int32_t row)
+{
+    if (row < 1 || row >= gridMain->RowCount())
+        return;
+    const QByteArrayView red = gridMain->Cells(1, row);
+    const QByteArrayView green = gridMain->Cells(2, row);
+    const QByteArrayView blue = gridMain->Cells(3, row);
+    curRed = StrToInt(red);
+    curGreen = StrToInt(green);
+    curBlue = StrToInt(blue);
+    lblRGB->setText(displayText(joinRgb(red, green, blue)));
+    const uint32_t color = uint32_t(curBlue) * 65536u + uint32_t(curGreen) * 256u + uint32_t(curRed) + 33554432u;
+    pnlColor->setColor(TColor(color));
+    pnlColor->repaint();
+    edIntensity->setText(gridMain->Cells(4, row));
+}
+
+void TformMain::SplitColor(TColor color)
+{
+    int64_t c = color;
+    curRed = 0;
+    curGreen = 0;
+    curBlue = 0;
+    if (c > 16777215)
+        c -= (c / 16777216) * 16777216;
+    if (c > 65535) {
+        curBlue = int32_t(c / 65536);
+        c -= int64_t(curBlue) * 65536;
+    }
+    if (c > 255) {
+        curGreen = int32_t(c / 256);
+        c -= int64_t(curGreen) * 256;
+    }
+    curRed = int32_t(c);
+}
+
+void TformMain::pnlColorClick()
+{
+}
+
+void TformMain::stepIntensity(int32_t step)
+{
+    const QByteArray trimmed = Trim(edIntensity->Text());
+    const int32_t value = trimmed.isEmpty() ? 0 : StrToInt(trimmed);
+    const int32_t sum = int32_t(uint32_t(value) + uint32_t(step));
+    edIntensity->setText(IntToStr(sum));
+    edIntensity->repaint();
+}
+
+void TformMain::btnAdd10Click() { stepIntensity(10); }
+void TformMain::btnSub10Click() { stepIntensity(-10); }
+void TformMain::btnAdd100Click() { stepIntensity(100); }
+void TformMain::btnSub100Click() { stepIntensity(-100); }
+void TformMain::btnAdd1000Click() { stepIntensity(1000); }
+void TformMain::btnSub1000Click() { stepIntensity(-1000); }
+
+void TformMain::btnApplyClick()
+{
+    if (curRow < 1 || curRow >= gridMain->RowCount())
+        return;
+    gridMain->setCells(1, curRow, IntToStr(curRed));
+    gridMain->setCells(2, curRow, IntToStr(curGreen));
+    gridMain->setCells(3, curRow, IntToStr(curBlue));
+    gridMain->setCells(4, curRow, edIntensity->Text());
+}
+
+// Texture light table
+
+void TformMain::ResetGrid()
+{
+    gridMain->setRowCount(2);
+    for (int c = 0; c < CellStore::Columns; ++c) {
+        gridMain->setCells(c, 0, gridTitles[c]);
+        gridMain->setCells(c, 1, QByteArrayView());
+    }
+}
+
+void TformMain::InsertRow(QByteArrayView texture, QByteArrayView red, QByteArrayView green, QByteArrayView blue,
+                          QByteArrayView intensity)
+{
+    const int y = gridMain->Row();
+    gridMain->insertRow(y, {texture, red, green, blue, intensity});
+    gridMain->viewport()->repaint();
+    setStatus(decimal(y), decimal(gridMain->RowCount() - 1));
+}
+
+void TformMain::DeleteRow(int32_t row)
+{
+    if (gridMain->RowCount() == 2) {
+        ResetGrid();
+        return;
+    }
+    gridMain->deleteRow(row);
+    gridMain->viewport()->repaint();
+}
+
+void TformMain::gridMainClick()
+{
+    if (gridMain->Row() == curRow)
+        return;
+    curRow = gridMain->Row();
+    setRowField(decimal(curRow));
+    ShowRow(curRow);
+}
+
+// Row commands
+
+void TformMain::itemEditInsertClick()
+{
+    QString answer;
+    runOwnDialog(
+        this, formEnterText,
+        [](TformEnterText &prompt) {
+            prompt.setWindowTitle(QStringLiteral("New Texture Entry"));
+            prompt.lblPrompt->setText(QStringLiteral("Enter the texture name EXACTLY as it appears\nin your WAD file"));
+            prompt.editText->setText(QString());
+        },
+        [&answer](TformEnterText &prompt) { answer = prompt.editText->text(); });
+    if (!answer.isEmpty())
+        InsertRow(typedBytes(answer), "0", "0", "0", "0");
+}
+
+void TformMain::CopyRow(int32_t row)
+{
+    clipEmpty = false;
+    clipRed = gridMain->Cells(1, row).toByteArray();
+    clipGreen = gridMain->Cells(2, row).toByteArray();
+    clipBlue = gridMain->Cells(3, row).toByteArray();
+    clipIntensity = gridMain->Cells(4, row).toByteArray();
+}
+
+void TformMain::PasteRow(int32_t row)
+{
+    if (clipEmpty)
+        return;
+    gridMain->setCells(1, row, clipRed);
+    gridMain->setCells(2, row, clipGreen);
+    gridMain->setCells(3, row, clipBlue);
+    gridMain->setCells(4, row, clipIntensity);
+    curRow = row;
+    ShowRow(row);
+}
+
+void TformMain::itemEditCutClick()
+{
+    CopyRow(gridMain->Row());
+    DeleteRow(gridMain->Row());
+    curRow = gridMain->Row();
+    setRowField(decimal(curRow));
+    sBar->setPanelText(3, decimal(gridMain->RowCount() - 1));
+    ShowRow(curRow);
+}
+
+void TformMain::itemEditCopyClick()
+{
+    CopyRow(gridMain->Row());
+}
+
+void TformMain::itemEditPasteClick()
+{
+    PasteRow(gridMain->Row());
+}
+
+void TformMain::itemToolsClearClick()
+{
+    if (!confirm(QStringLiteral("Clear the Texture List?")))
+        return;
+    ResetGrid();
+    setStatus(QStringLiteral("0"), QStringLiteral("0"));
+}
+
+// File commands, start-up and settings
+
+void TformMain::itemFileNewClick()
+{
+    ResetGrid();
+    currentFile = radDir + QStringLiteral("newRadFile.rad");
+    setCaption();
+    setStatus(QStringLiteral("0"), QStringLiteral("0"));
+}
+
+void TformMain::itemFileOpenClick() {}
+void TformMain::itemFileSaveClick() {}
+void TformMain::itemFileSaveAsClick() {}
+void TformMain::ParseRadList(const StringList &) {}
+void TformMain::WriteRadFile(const QString &) {}
+void TformMain::OpenRadFile(const QString &) {}
+void TformMain::ReadSettings() {}
+void TformMain::WriteSettings() {}
+void TformMain::itemToolsImportClick() {}
+void TformMain::itemToolsOptionsClick() {}
+void TformMain::Contents1Click() {}
+void TformMain::itemHelpAboutClick() {}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "platform/cellstore.h"
+#include "platform/panel.h"
+
+#include <QMainWindow>
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+namespace Ui { class TformMain; }
+class QAction;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QToolButton;
+class StringGrid;
+class StringList;
+class TMaskEdit;
+class TColorDialog;
+class TOpenDialog;
+class TSaveDialog;
+
+// The editor state: one of each for the whole run.
+extern QString programDir;     // the program's folder, with a trailing separator
+extern QString radDir;         // the default RAD directory
+extern QString currentFile;    // the RAD file Save writes
+extern int32_t curRed, curGreen, curBlue;  // the colour in the side panel
+extern int32_t curRow;         // the row Apply writes; the row last shown
+extern QByteArray clipRed, clipGreen, clipBlue, clipIntensity;  // the copy buffer
+extern bool clipEmpty;         // nothing copied or cut yet
+
+class TformMain;
+extern TformMain *formMain;
+
+class TformMain : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TformMain(QWidget *owner = nullptr);
+    ~TformMain() override;
+
+    // Event handlers.
+    void FormShow();
+    void FormClose();
+    void pnlLeftResize();
+    void pnlColorClick();
+    void btnAdd10Click();
+    void btnSub10Click();
+    void btnAdd100Click();
+    void btnSub100Click();
+    void btnAdd1000Click();
+    void btnSub1000Click();
+    void btnApplyClick();
+    void gridMainClick();
+    void itemFileNewClick();
+    void itemFileOpenClick();
+    void itemFileSaveClick();
+    void itemFileSaveAsClick();
+    void itemFileExitClick();
+    void itemEditCutClick();
+    void itemEditCopyClick();
+    void itemEditPasteClick();
+    void itemEditInsertClick();
+    void itemToolsClearClick();
+    void itemToolsImportClick();
+    void itemToolsOptionsClick();
+    void Contents1Click();
+    void itemHelpAboutClick();
+
+    // Methods.
+    void ResetGrid();
+    void InsertRow(QByteArrayView texture, QByteArrayView red, QByteArrayView green, QByteArrayView blue,
+                   QByteArrayView intensity);
+    void DeleteRow(int32_t row);
+    void ShowRow(int32_t row);
+    void SplitColor(TColor color);
+    void ParseRadList(const StringList &lines);
+    void WriteRadFile(const QString &path);
+    void OpenRadFile(const QString &path);
+    void ReadSettings();
+    void WriteSettings();
+    void CopyRow(int32_t row);
+    void PasteRow(int32_t row);
+
+    // Components.
+    QMenuBar *menuMain;
+    QMenu *File1, *Edit1, *itemTools, *Help1;
+    QAction *itemFileNew, *itemFileOpen, *itemFileSave, *itemFileSaveAs, *itemFileExit;
+    QAction *itemEditCut, *itemEditCopy, *itemEditPaste, *itemEditInsert, *itemToolsOptions;
+    QAction *itemToolsImport, *itemToolsClear, *Contents1, *itemHelpAbout;
+    QAction *N1, *N2, *N4, *N5;
+    TStatusBar *sBar;
+    TPanel *pnlLeft;
+    StringGrid *gridMain;
+    TPanel *Panel1;
+    TPanel *pnlClient, *pnlColor;
+    QGroupBox *GroupBox1;
+    QLabel *lblRGB, *Label1;
+    TMaskEdit *edIntensity;
+    QToolButton *btnAdd10, *btnSub10, *btnAdd100, *btnSub100, *btnAdd1000, *btnSub1000, *btnApply;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void stepIntensity(int32_t step);
+    void setCaption();
+    void setStatus(const QString &row, const QString &total);
+    void setRowField(const QString &row);
+
+    std::unique_ptr<Ui::TformMain> ui;
+    bool m_shown = false;
+};
