@@ -33,6 +33,12 @@ TformMain *formMain = nullptr;
 
 namespace {
 
+QString &programDirOverride()
+{
+    static QString dir;
+    return dir;
+}
+
 const char *const gridTitles[CellStore::Columns] = {"Texture", "Red", "Green", "Blue", "Intensity"};
 
 QString decimal(int32_t value)
@@ -46,6 +52,11 @@ QByteArray joinRgb(QByteArrayView red, QByteArrayView green, QByteArrayView blue
 }
 
 } // namespace
+
+void setProgramDirForTesting(const QString &dir)
+{
+    programDirOverride() = dir;
+}
 
 TformMain::TformMain(QWidget *owner)
     : QMainWindow(owner)
@@ -166,7 +177,8 @@ void TformMain::setStatus(const QString &row, const QString &total)
 
 void TformMain::FormShow()
 {
-    programDir = QCoreApplication::applicationDirPath() + u'/';
+    programDir = programDirOverride().isEmpty() ? QCoreApplication::applicationDirPath() + u'/'
+                                                : programDirOverride();
     radDir = programDir;
     clipEmpty = true;
     curRed = 0;

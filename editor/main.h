@@ -35,6 +35,10 @@ extern bool clipEmpty;         // nothing copied or cut yet
 class TformMain;
 extern TformMain *formMain;
 
+// Where the start-up takes the program's own directory from: the
+// executable's folder, or for tests a folder of their own.
+void setProgramDirForTesting(const QString &dir);
+
 class TformMain : public QMainWindow
 {
     Q_OBJECT
