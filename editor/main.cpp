@@ -1,6 +1,10 @@
 #include "editor/main.h"
 
 #include "editor/entertext.h"
+#include "editor/radfile.h"
+#include "platform/filesys.h"
+#include "platform/inifile.h"
+#include "platform/stringlist.h"
 #include "platform/form.h"
 #include "platform/guard.h"
 #include "platform/maskedit.h"
@@ -10,8 +14,6 @@
 #include "ui_main.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -177,8 +179,7 @@ void TformMain::setStatus(const QString &row, const QString &total)
 
 void TformMain::FormShow()
 {
-    programDir = programDirOverride().isEmpty() ? QCoreApplication::applicationDirPath() + u'/'
-                                                : programDirOverride();
+    programDir = programDirOverride().isEmpty() ? programDirectory() : programDirOverride();
     radDir = programDir;
     clipEmpty = true;
     curRed = 0;
@@ -187,9 +188,19 @@ void TformMain::FormShow()
     lblRGB->setText(decimal(curRed) + QStringLiteral(" , ") + decimal(curGreen) + QStringLiteral(" , ") + decimal(curBlue));
     curRow = 1;
     itemFileNew->trigger();
+    const QString newFile = currentFile;
     ReadSettings();
-    if (QFileInfo(currentFile).isFile())
-        OpenRadFile(currentFile);
+    // A stored file that is not reopened gives way to the new file's name,
+    // so that Save never writes the empty table over a file it could not read.
+    try {
+        if (FileExists(currentFile))
+            OpenRadFile(currentFile);
+        else
+            currentFile = newFile;
+    } catch (...) {
+        currentFile = newFile;
+        throw;
+    }
     setStatus(QStringLiteral("1"), decimal(gridMain->RowCount() - 1));
 }
 
@@ -393,13 +404,105 @@ void TformMain::itemFileNewClick()
 }
 
 void TformMain::itemFileOpenClick() {}
-void TformMain::itemFileSaveClick() {}
+
+void TformMain::itemFileSaveClick()
+{
+    WriteRadFile(currentFile);
+}
+
 void TformMain::itemFileSaveAsClick() {}
-void TformMain::ParseRadList(const StringList &) {}
-void TformMain::WriteRadFile(const QString &) {}
-void TformMain::OpenRadFile(const QString &) {}
-void TformMain::ReadSettings() {}
-void TformMain::WriteSettings() {}
+
+void TformMain::WriteRadFile(const QString &path)
+{
+    StringList lines;
+    for (int r = 1; r < gridMain->RowCount(); ++r) {
+        if (gridMain->Cells(0, r).isEmpty())
+            continue;
+        lines.append(radLine(gridMain->Cells(0, r), gridMain->Cells(1, r), gridMain->Cells(2, r),
+                             gridMain->Cells(3, r), gridMain->Cells(4, r)));
+    }
+    lines.saveToFile(path);
+}
+
+void TformMain::ParseRadList(const StringList &lines)
+{
+    // The new rows are built apart and take the table's place in one step;
+    // the rows they replace are kept until the caller's load is complete.
+    CellStore cells;
+    cells.reserve(lines.count() + 2, 0);
+    cells.appendRow({gridTitles[0], gridTitles[1], gridTitles[2], gridTitles[3], gridTitles[4]});
+    RadFields fields;
+    for (int i = 0; i < lines.count(); ++i) {
+        fields.cut(lines.at(i));
+        cells.appendRow(fields.cells());
+    }
+    if (cells.rowCount() < 2)
+        cells.appendRow({});
+    m_replacedTable = gridMain->replaceCells(std::move(cells));
+    if (lines.count() > 0) {
+        // Row 1 does not change after the first line, so showing it after
+        // every line, as the reader once did, shows the same row each time.
+        curRow = 1;
+        ShowRow(1);
+    }
+}
+
+TformMain::LoadState TformMain::loadState() const
+{
+    return {curRow, curRed, curGreen, curBlue, lblRGB->text(), pnlColor->Color(), edIntensity->Text()};
+}
+
+void TformMain::loadTable(const QString &path, StringList &lines)
+{
+    const LoadState before = loadState();
+    try {
+        ParseRadList(lines);
+    } catch (...) {
+        // A load that fails changes nothing: the table and the side panel
+        // return to what they showed before.
+        gridMain->replaceCells(std::move(m_replacedTable));
+        curRow = before.curRow;
+        curRed = before.red;
+        curGreen = before.green;
+        curBlue = before.blue;
+        lblRGB->setText(before.label);
+        pnlColor->setColor(before.swatch);
+        edIntensity->setText(before.intensity);
+        m_replacedTable.clear();
+        throw;
+    }
+    m_replacedTable.clear();
+    lines.clear();
+    currentFile = path;
+    setCaption();
+}
+
+void TformMain::OpenRadFile(const QString &path)
+{
+    StringList lines;
+    lines.loadFromFile(path);
+    lines.sort();
+    loadTable(path, lines);
+}
+
+QString TformMain::settingsPath() const
+{
+    return programDir + QStringLiteral("varrow.ini");
+}
+
+void TformMain::ReadSettings()
+{
+    const TIniFile ini(settingsPath());
+    radDir = ini.ReadString(QStringLiteral("defaults"), QStringLiteral("raddir"), radDir);
+    currentFile = ini.ReadString(QStringLiteral("defaults"), QStringLiteral("curfile"), currentFile);
+}
+
+void TformMain::WriteSettings()
+{
+    TIniFile ini(settingsPath());
+    ini.WriteString(QStringLiteral("defaults"), QStringLiteral("raddir"), radDir);
+    ini.WriteString(QStringLiteral("defaults"), QStringLiteral("curfile"), currentFile);
+}
 void TformMain::itemToolsImportClick() {}
 void TformMain::itemToolsOptionsClick() {}
 void TformMain::Contents1Click() {}

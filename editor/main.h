@@ -116,6 +116,17 @@ private:
     void setStatus(const QString &row, const QString &total);
     void setRowField(const QString &row);
 
+    struct LoadState {
+        int32_t curRow, red, green, blue;
+        QString label;
+        TColor swatch;
+        QByteArray intensity;
+    };
+    LoadState loadState() const;
+    void loadTable(const QString &path, StringList &lines);
+    QString settingsPath() const;
+
     std::unique_ptr<Ui::TformMain> ui;
+    CellStore m_replacedTable;
     bool m_shown = false;
 };

@@ -98,7 +98,7 @@ bool CreateDir(const QString &path)
     return native && ::mkdir(native->constData(), 0777) == 0;
 }
 
-QString programDir()
+QString programDirectory()
 {
     return ExtractFilePath(QCoreApplication::applicationFilePath());
 }

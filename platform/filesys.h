@@ -27,7 +27,7 @@ bool DirectoryExists(const QString &path);
 bool CreateDir(const QString &path);
 
 // The program file's own directory, ending with a separator.
-QString programDir();
+QString programDirectory();
 
 // A mounted volume, the host's counterpart of a drive.
 struct Volume

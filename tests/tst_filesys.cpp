@@ -153,9 +153,9 @@ void TestFileSys::createDir()
 
 void TestFileSys::programDir_endsWithSeparator()
 {
-    QCOMPARE(programDir(), QCoreApplication::applicationDirPath() + u'/');
-    QVERIFY(DirectoryExists(programDir()));
-    QVERIFY(FileExists(programDir() + QFileInfo(QCoreApplication::applicationFilePath()).fileName()));
+    QCOMPARE(programDirectory(), QCoreApplication::applicationDirPath() + u'/');
+    QVERIFY(DirectoryExists(programDirectory()));
+    QVERIFY(FileExists(programDirectory() + QFileInfo(QCoreApplication::applicationFilePath()).fileName()));
 }
 
 // One mount per line: "rootPath device fsType"; "$T" stands for the test folder.

@@ -1,0 +1,61 @@
+#include "editor/radfile.h"
+
+namespace {
+
+bool isSeparator(char c)
+{
+    return c == '\t' || c == ' ' || c == ',';
+}
+
+} // namespace
+
+QByteArray radLine(QByteArrayView texture, QByteArrayView red, QByteArrayView green, QByteArrayView blue,
+                   QByteArrayView intensity)
+{
+    QByteArray line;
+    line.reserve(texture.size() + red.size() + green.size() + blue.size() + intensity.size() + 5);
+    line.append(texture).append("\t\t").append(red).append(' ').append(green).append(' ').append(blue).append(' ')
+        .append(intensity);
+    return line;
+}
+
+void RadFields::cut(QByteArrayView line)
+{
+    // Characters of code 0 to 32 at either end are not part of the line.
+    qsizetype begin = 0;
+    qsizetype end = line.size();
+    while (begin < end && uchar(line[begin]) <= 32)
+        ++begin;
+    while (end > begin && uchar(line[end - 1]) <= 32)
+        --end;
+    QByteArrayView rest = line.sliced(begin, end - begin);
+
+    for (int field = 0; field < 4; ++field) {
+        qsizetype comma = 0;
+        while (comma < rest.size() && !isSeparator(rest[comma]))
+            ++comma;
+        if (comma == rest.size()) {
+            // No separator left: this cell is empty and the rest stays whole.
+            m_cells[size_t(field)] = QByteArrayView();
+            continue;
+        }
+        m_cells[size_t(field)] = rest.first(comma);
+        qsizetype next = comma + 1;
+        while (next < rest.size() && isSeparator(rest[next]))
+            ++next;
+        rest = rest.sliced(next);
+    }
+
+    bool hasSeparator = false;
+    for (char c : rest)
+        hasSeparator = hasSeparator || c == '\t' || c == ' ';
+    if (!hasSeparator) {
+        m_cells[4] = rest;
+        return;
+    }
+    m_intensity = rest.toByteArray();
+    for (char &c : m_intensity)
+        if (c == '\t' || c == ' ')
+            c = ',';
+    m_cells[4] = m_intensity;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <array>
+
+// The RAD line: texture, two tabs, then red, green, blue and intensity
+// separated by single blanks. The writer writes it; the reader accepts
+// tabs, blanks and commas in any mix between the fields.
+
+QByteArray radLine(QByteArrayView texture, QByteArrayView red, QByteArrayView green, QByteArrayView blue,
+                   QByteArrayView intensity);
+
+// One line cut into its five cells. The first four are views into the line;
+// the intensity keeps its inner separators, each turned into a comma, so it
+// may need storage of its own.
+class RadFields
+{
+public:
+    void cut(QByteArrayView line);
+    const std::array<QByteArrayView, 5> &cells() const { return m_cells; }
+
+private:
+    std::array<QByteArrayView, 5> m_cells;
+    QByteArray m_intensity;
+};

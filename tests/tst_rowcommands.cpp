@@ -1,0 +1,328 @@
+#include "mainwindow.h"
+#include "modal.h"
+
+#include "editor/entertext.h"
+#include "platform/maskedit.h"
+
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+class TestRowCommands : public QObject
+{
+    Q_OBJECT
+    MainWindowFixture f;
+
+    // Answers the next text prompt: types `text`, then closes it with `how`.
+    enum How { Ok, Enter, Cancel, Escape, CloseBox };
+    struct PromptSeen {
+        bool seen = false;
+        QString caption, prompt, initialText;
+        bool editHasFocus = false;
+    };
+    void answerPrompt(PromptSeen *seen, const QString &text, How how)
+    {
+        modal::answer([=](QWidget *w) {
+            auto *prompt = qobject_cast<TformEnterText *>(w);
+            if (!prompt)
+                return;
+            seen->seen = true;
+            seen->caption = prompt->windowTitle();
+            seen->prompt = prompt->lblPrompt->text();
+            seen->initialText = prompt->editText->text();
+            seen->editHasFocus = prompt->editText->hasFocus();
+            QTest::keyClicks(prompt->editText, text);
+            switch (how) {
+            case Ok: QTest::mouseClick(prompt->btnOkay, Qt::LeftButton); break;
+            case Enter: QTest::keyClick(prompt->editText, Qt::Key_Return); break;
+            case Cancel: QTest::mouseClick(prompt->btnCancel, Qt::LeftButton); break;
+            case Escape: QTest::keyClick(prompt->editText, Qt::Key_Escape); break;
+            case CloseBox: prompt->close(); break;
+            }
+        });
+    }
+
+private slots:
+    void initTestCase() { initTestApplication(); }
+    void init()
+    {
+        f.open();
+        f.fill({{"t1", "1", "2", "3", "4"}, {"t2", "5", "6", "7", "8"}, {"t3", "9", "10", "11", "12"}});
+        f.window->gridMain->setRow(2);
+    }
+    void cleanup()
+    {
+        modal::closeAll();
+        QVERIFY(!formEnterText);
+        f.close();
+    }
+
+    void insert_answers_data();
+    void insert_answers();
+    void insert_intoNewTable();
+    void insert_promptOpensEmptyEachTime();
+    void copyPaste_carriesLightValuesOnly();
+    void paste_beforeAnyCopy_doesNothing();
+    void cut_data();
+    void cut();
+    void cut_onlyEntry_reportsConversionError();
+    void copyEmptyRow_thenPaste_reportsError();
+    void shortcuts_winOverIntensityField();
+    void clear_answeredBothWays_data();
+    void clear_answeredBothWays();
+};
+
+void TestRowCommands::insert_answers_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("how");
+    QTest::addColumn<bool>("inserted");
+
+    QTest::newRow("OK") << "wall" << int(Ok) << true;
+    QTest::newRow("Enter") << "wall" << int(Enter) << true;
+    QTest::newRow("Cancel") << "wall" << int(Cancel) << false;
+    QTest::newRow("Esc") << "wall" << int(Escape) << false;
+    QTest::newRow("close box") << "wall" << int(CloseBox) << false;
+    QTest::newRow("OK on empty") << "" << int(Ok) << false;
+    QTest::newRow("blanks kept") << "  my wall " << int(Ok) << true;
+    QTest::newRow("blanks only") << "   " << int(Ok) << true;
+    QTest::newRow("duplicate name") << "t1" << int(Ok) << true;
+}
+
+void TestRowCommands::insert_answers()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, how);
+    QFETCH(bool, inserted);
+
+    const int curRowBefore = curRow = 2;
+    const QString label = f.window->lblRGB->text();
+    PromptSeen seen;
+    answerPrompt(&seen, typed, How(how));
+    f.window->itemEditInsert->trigger();
+    QVERIFY(seen.seen);
+    QCOMPARE(seen.caption, QStringLiteral("New Texture Entry"));
+    QCOMPARE(seen.prompt, QStringLiteral("Enter the texture name EXACTLY as it appears\nin your WAD file"));
+    QCOMPARE(seen.initialText, QString());
+    QVERIFY(seen.editHasFocus);
+
+    if (inserted) {
+        QCOMPARE(f.window->gridMain->RowCount(), 5);
+        QCOMPARE(f.cell(0, 2), typed.toUtf8());
+        for (int c = 1; c < 5; ++c)
+            QCOMPARE(f.cell(c, 2), QByteArray("0"));
+        QCOMPARE(f.cell(0, 3), QByteArray("t2"));
+        QCOMPARE(f.window->gridMain->Row(), 2);
+        QCOMPARE(f.rowField(), QStringLiteral("2"));
+        QCOMPARE(f.totalField(), QStringLiteral("4"));
+    } else {
+        QCOMPARE(f.window->gridMain->RowCount(), 4);
+        QCOMPARE(f.cell(0, 2), QByteArray("t2"));
+    }
+    QCOMPARE(curRow, curRowBefore);
+    QCOMPARE(f.window->lblRGB->text(), label);
+}
+
+void TestRowCommands::insert_intoNewTable()
+{
+    f.window->itemFileNew->trigger();
+    PromptSeen seen;
+    answerPrompt(&seen, "wall", Ok);
+    f.window->itemEditInsert->trigger();
+    QCOMPARE(f.window->gridMain->RowCount(), 3);
+    QCOMPARE(f.cell(0, 1), QByteArray("wall"));
+    QCOMPARE(f.cell(0, 2), QByteArray());
+    QCOMPARE(f.rowField(), QStringLiteral("1"));
+    QCOMPARE(f.totalField(), QStringLiteral("2"));
+}
+
+void TestRowCommands::insert_promptOpensEmptyEachTime()
+{
+    PromptSeen first, second;
+    answerPrompt(&first, "typed then cancelled", Cancel);
+    f.window->itemEditInsert->trigger();
+    answerPrompt(&second, "", Cancel);
+    f.window->itemEditInsert->trigger();
+    QVERIFY(second.seen);
+    QCOMPARE(second.initialText, QString());
+}
+
+void TestRowCommands::copyPaste_carriesLightValuesOnly()
+{
+    const QString clipboardBefore = QGuiApplication::clipboard()->text();
+    f.window->gridMain->setRow(1);
+    f.window->itemEditCopy->trigger();
+    QCOMPARE(f.rowField(), QStringLiteral("1"));
+    f.window->gridMain->setRow(3);
+    const QString row = f.rowField(), total = f.totalField();
+    f.window->itemEditPaste->trigger();
+    QCOMPARE(f.cell(0, 3), QByteArray("t3"));
+    QCOMPARE(f.cell(1, 3), QByteArray("1"));
+    QCOMPARE(f.cell(4, 3), QByteArray("4"));
+    QCOMPARE(curRow, 3);
+    QCOMPARE(f.window->lblRGB->text(), QStringLiteral("1 , 2 , 3"));
+    QCOMPARE(f.rowField(), row);
+    QCOMPARE(f.totalField(), total);
+    // Another file in between: the copied values still paste.
+    f.window->itemFileNew->trigger();
+    f.fill({{"other", "0", "0", "0", "0"}});
+    f.window->itemEditPaste->trigger();
+    QCOMPARE(f.cell(1, 1), QByteArray("1"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), clipboardBefore);
+}
+
+void TestRowCommands::paste_beforeAnyCopy_doesNothing()
+{
+    QVERIFY(clipEmpty);
+    const int before = curRow;
+    f.window->itemEditPaste->trigger();
+    QCOMPARE(f.cell(1, 2), QByteArray("5"));
+    QCOMPARE(curRow, before);
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestRowCommands::cut_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("rowAfter");
+    QTest::addColumn<QByteArray>("shownTexture");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("middle") << 2 << 2 << QByteArray("t3") << "9 , 10 , 11";
+    QTest::newRow("last") << 3 << 2 << QByteArray("t2") << "5 , 6 , 7";
+}
+
+void TestRowCommands::cut()
+{
+    QFETCH(int, row);
+    QFETCH(int, rowAfter);
+    QFETCH(QByteArray, shownTexture);
+    QFETCH(QString, label);
+
+    f.window->gridMain->setRow(row);
+    const QByteArray cutRed = f.cell(1, row);
+    f.window->itemEditCut->trigger();
+    QCOMPARE(f.window->gridMain->RowCount(), 3);
+    QCOMPARE(f.window->gridMain->Row(), rowAfter);
+    QCOMPARE(f.cell(0, rowAfter), shownTexture);
+    QCOMPARE(curRow, rowAfter);
+    QCOMPARE(f.rowField(), QString::number(rowAfter));
+    QCOMPARE(f.totalField(), QStringLiteral("2"));
+    QCOMPARE(f.window->lblRGB->text(), label);
+    QVERIFY(!clipEmpty);
+    QCOMPARE(clipRed, cutRed);
+}
+
+void TestRowCommands::cut_onlyEntry_reportsConversionError()
+{
+    f.fill({{"only", "1", "2", "3", "4"}});
+    f.window->gridMain->setRow(1);
+    modal::BoxRecord box;
+    modal::acceptBox(&box);
+    f.window->itemEditCut->trigger();
+    QTRY_VERIFY(box.seen);
+    QCOMPARE(box.text, QStringLiteral("'' is not a valid integer value."));
+    QCOMPARE(f.window->gridMain->RowCount(), 2);
+    QCOMPARE(f.cell(0, 1), QByteArray());
+    QCOMPARE(curRow, 1);
+    QCOMPARE(f.rowField(), QStringLiteral("1"));
+    QCOMPARE(f.totalField(), QStringLiteral("1"));
+    QCOMPARE(clipIntensity, QByteArray("4"));
+}
+
+void TestRowCommands::copyEmptyRow_thenPaste_reportsError()
+{
+    f.fill({{"a", "1", "2", "3", "4"}, {"", "", "", "", ""}});
+    f.window->gridMain->selectRow(1);  // the empty row, without showing it
+    f.window->CopyRow(2);
+    f.window->gridMain->setRow(1);
+    modal::BoxRecord box;
+    modal::acceptBox(&box);
+    f.window->itemEditPaste->trigger();
+    QTRY_VERIFY(box.seen);
+    QCOMPARE(box.text, QStringLiteral("'' is not a valid integer value."));
+    QCOMPARE(f.cell(0, 1), QByteArray("a"));
+    QCOMPARE(f.cell(1, 1), QByteArray());
+    QCOMPARE(f.cell(4, 1), QByteArray());
+    QCOMPARE(curRow, 1);
+}
+
+void TestRowCommands::shortcuts_winOverIntensityField()
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
+    TMaskEdit *field = f.window->edIntensity;
+    field->setText(QByteArray("55"));
+    field->setFocus();
+    QTRY_VERIFY(field->hasFocus());
+    field->selectAll();
+    f.window->gridMain->setRow(1);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier);
+    QVERIFY(!clipEmpty);
+    QCOMPARE(clipRed, QByteArray("1"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
+
+    f.window->gridMain->setRow(3);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(f.cell(1, 3), QByteArray("1"));
+    QCOMPARE(field->Text(), QByteArray("4        "));  // the pasted row is shown, not clipboard text
+
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(f.window->gridMain->RowCount(), 3);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
+}
+
+void TestRowCommands::clear_answeredBothWays_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<bool>("cleared");
+    QTest::newRow("Yes") << int(QMessageBox::Yes) << true;
+    QTest::newRow("No") << int(QMessageBox::No) << false;
+    QTest::newRow("Esc") << -1 << false;
+}
+
+void TestRowCommands::clear_answeredBothWays()
+{
+    QFETCH(int, button);
+    QFETCH(bool, cleared);
+
+    const QString caption = f.window->windowTitle();
+    f.window->CopyRow(1);
+    curRow = 3;
+    modal::BoxRecord box;
+    if (button == -1) {
+        modal::answer([&box](QWidget *w) {
+            auto *b = qobject_cast<QMessageBox *>(w);
+            box.seen = true;
+            box.caption = b->windowTitle();
+            box.text = b->text();
+            box.icon = b->icon();
+            QCOMPARE(b->defaultButton(), b->button(QMessageBox::Yes));
+            QCOMPARE(b->button(QMessageBox::Yes)->text(), QStringLiteral("&Yes"));
+            QCOMPARE(b->button(QMessageBox::No)->text(), QStringLiteral("&No"));
+            QTest::keyClick(b, Qt::Key_Escape);
+        });
+    } else {
+        modal::acceptBox(&box, QMessageBox::StandardButton(button));
+    }
+    f.window->itemToolsClear->trigger();
+    QVERIFY(box.seen);
+    QCOMPARE(box.caption, QStringLiteral("Confirm"));
+    QCOMPARE(box.text, QStringLiteral("Clear the Texture List?"));
+    QCOMPARE(box.icon, QMessageBox::Question);
+    if (cleared) {
+        QCOMPARE(f.window->gridMain->RowCount(), 2);
+        QCOMPARE(f.rowField(), QStringLiteral("0"));
+        QCOMPARE(f.totalField(), QStringLiteral("0"));
+    } else {
+        QCOMPARE(f.window->gridMain->RowCount(), 4);
+    }
+    QCOMPARE(curRow, 3);
+    QVERIFY(!clipEmpty);
+    QCOMPARE(f.window->windowTitle(), caption);
+}
+
+QTEST_MAIN(TestRowCommands)
+#include "tst_rowcommands.moc"
