@@ -299,7 +299,7 @@ void TestOptions::browse()
     opensOn.replace(u'@', m_base);
 
     QString browserStart, afterBrowse;
-    QWidget *browserOwner = nullptr;
+    bool ownedByOptions = false;
     bool browserFailed = false;
     runOptions([&](TformOptions *o) {
         o->edRadDir->setText(field);
@@ -309,7 +309,7 @@ void TestOptions::browse()
                 if (!b)
                     return;
                 browserStart = b->listDir->Directory();
-                browserOwner = b->parentWidget();
+                ownedByOptions = b->parentWidget() == o;
                 doubleClickEntry(b->listDir, path(QStringLiteral("gamma/deep")));
                 QTest::mouseClick(b->btnOk, Qt::LeftButton);
             },
@@ -321,7 +321,7 @@ void TestOptions::browse()
     QVERIFY(!m_answerFailed);
     QVERIFY(!browserFailed);
     QCOMPARE(browserStart, opensOn);
-    QCOMPARE(browserOwner->objectName(), QStringLiteral("TformOptions"));
+    QVERIFY(ownedByOptions);
     QCOMPARE(afterBrowse, path(QStringLiteral("gamma/deep")));
     QCOMPARE(QDir::currentPath(), path(QStringLiteral("gamma/deep")));
     QCOMPARE(m_radDir, path(QStringLiteral("gamma/deep/")));
