@@ -2,6 +2,7 @@
 
 #include "editor/entertext.h"
 #include "editor/radfile.h"
+#include "dialogs/options.h"
 #include "platform/filesys.h"
 #include "platform/inifile.h"
 #include "platform/stringlist.h"
@@ -504,6 +505,9 @@ void TformMain::WriteSettings()
     ini.WriteString(QStringLiteral("defaults"), QStringLiteral("curfile"), currentFile);
 }
 void TformMain::itemToolsImportClick() {}
-void TformMain::itemToolsOptionsClick() {}
+void TformMain::itemToolsOptionsClick()
+{
+    runOptionsCommand(this, radDir, programDir, [this] { WriteSettings(); });
+}
 void TformMain::Contents1Click() {}
 void TformMain::itemHelpAboutClick() {}

@@ -1,5 +1,7 @@
 #include "platform/dirlist.h"
 
+#include "platform/filesys.h"
+
 #include "platform/exceptions.h"
 #include "platform/guard.h"
 
@@ -91,46 +93,6 @@ private:
         return indentPerLevel * index.data(TDirectoryListBox::LevelRole).toInt();
     }
 };
-
-struct Volume {
-    QString rootPath;
-    QString device;
-    QString fsType;
-    QString name;
-};
-
-// Volumes a user keeps files on: memory-backed, kernel and package-image file
-// systems are left out, and so are further mounts of a device already listed
-// (bind mounts). The root is always there.
-QList<Volume> mountedVolumes()
-{
-    static const QSet<QByteArray> pseudo{
-        "autofs", "binfmt_misc", "bpf", "cgroup", "cgroup2", "configfs", "debugfs", "devpts",
-        "devtmpfs", "efivarfs", "fusectl", "hugetlbfs", "mqueue", "nsfs", "overlay", "proc",
-        "pstore", "ramfs", "rpc_pipefs", "securityfs", "squashfs", "sysfs", "tmpfs", "tracefs"};
-
-    auto volume = [](const QStorageInfo &info) {
-        return Volume{info.rootPath(), QString::fromLocal8Bit(info.device()),
-                      QString::fromLatin1(info.fileSystemType()), info.name()};
-    };
-    QStorageInfo root = QStorageInfo::root();
-    QList<Volume> volumes{volume(root)};
-    volumes.first().rootPath = QStringLiteral("/");
-    QSet<QByteArray> devices{root.device()};
-
-    QList<QStorageInfo> others = QStorageInfo::mountedVolumes();
-    std::sort(others.begin(), others.end(), [](const QStorageInfo &a, const QStorageInfo &b) {
-        return a.rootPath() < b.rootPath();
-    });
-    for (const QStorageInfo &info : others) {
-        if (!info.isValid() || !info.isReady() || info.isRoot() || pseudo.contains(info.fileSystemType())
-            || devices.contains(info.device()) || !QFileInfo(info.rootPath()).isDir())
-            continue;
-        devices.insert(info.device());
-        volumes << volume(info);
-    }
-    return volumes;
-}
 
 bool holds(const QString &root, const QString &dir)
 {

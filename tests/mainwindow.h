@@ -2,6 +2,8 @@
 // A main window for tests: its program directory (and so its settings file)
 // is a temporary folder, and it is shown and exposed as a user would see it.
 
+#include "modal.h"
+
 #include "editor/main.h"
 #include "platform/guard.h"
 #include "platform/stringgrid.h"
@@ -10,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+
+using namespace Qt::StringLiterals;
 
 struct MainWindowFixture {
     std::unique_ptr<QTemporaryDir> dir;
@@ -33,6 +37,7 @@ struct MainWindowFixture {
 
     void close()
     {
+        const QStringList stray = modal::watchdog().stray();
         if (window) {
             window->close();
             delete window;
@@ -40,6 +45,7 @@ struct MainWindowFixture {
         window = nullptr;
         formMain = nullptr;
         dir.reset();
+        QVERIFY2(stray.isEmpty(), qPrintable(u"unanswered dialogs: "_s + stray.join(u'|')));
     }
 
     // Fills the table with entry rows; each row is "texture red green blue intensity".
@@ -60,5 +66,6 @@ struct MainWindowFixture {
 inline void initTestApplication()
 {
     QStandardPaths::setTestModeEnabled(true);
+    modal::watchdog();
     application::setTitle(QStringLiteral("CV Varrow"));
 }

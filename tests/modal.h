@@ -82,6 +82,57 @@ inline void acceptBox(BoxRecord *record, QMessageBox::StandardButton button = QM
     });
 }
 
+// Closes a modal dialog nobody answered, so that a test fails rather than
+// hangs. Start one per test program; check stray() in cleanup().
+class Watchdog : public QObject
+{
+public:
+    explicit Watchdog(int limitMs = 8000)
+        : m_limit(limitMs)
+    {
+        m_timer.setInterval(250);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { check(); });
+        m_timer.start();
+    }
+    // Names of the dialogs it had to close since the last call.
+    QStringList stray()
+    {
+        QStringList s;
+        s.swap(m_stray);
+        return s;
+    }
+
+private:
+    void check()
+    {
+        QWidget *w = QApplication::activeModalWidget();
+        if (w != m_seen) {
+            m_seen = w;
+            m_since.start();
+            return;
+        }
+        if (w && m_since.elapsed() > m_limit) {
+            m_stray << (w->objectName() + u':' + w->windowTitle() + u':' + text(w));
+            if (auto *d = qobject_cast<QDialog *>(w))
+                d->done(0);
+            else
+                w->close();
+        }
+    }
+
+    QTimer m_timer;
+    QPointer<QWidget> m_seen;
+    QElapsedTimer m_since;
+    int m_limit;
+    QStringList m_stray;
+};
+
+inline Watchdog &watchdog()
+{
+    static Watchdog *dog = new Watchdog;
+    return *dog;
+}
+
 // Closes every modal dialog still open (a safety net for cleanup()).
 inline void closeAll()
 {

@@ -31,7 +31,7 @@ class TestRowCommands : public QObject
             seen->caption = prompt->windowTitle();
             seen->prompt = prompt->lblPrompt->text();
             seen->initialText = prompt->editText->text();
-            seen->editHasFocus = prompt->editText->hasFocus();
+            seen->editHasFocus = prompt->focusWidget() == prompt->editText;
             QTest::keyClicks(prompt->editText, text);
             switch (how) {
             case Ok: QTest::mouseClick(prompt->btnOkay, Qt::LeftButton); break;

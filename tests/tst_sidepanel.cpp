@@ -138,8 +138,9 @@ void TestSidePanel::showRow_failureKeepsPanel()
     QFETCH(int, red);
 
     f.fill({{"a", "1", "2", "3", "77"}, row});
-    f.window->gridMain->setRow(2);
     f.window->gridMain->setRow(1);
+    curRow = 1;
+    f.window->ShowRow(1);
     QCOMPARE(f.window->lblRGB->text(), QStringLiteral("1 , 2 , 3"));
 
     modal::BoxRecord box;
