@@ -17,7 +17,12 @@
 namespace {
 
 constexpr int kMaxDepth = 256;
-constexpr qsizetype kMaxPieces = 1 << 17;
+// Qt lays out long words and paragraphs of many runs in quadratic time,
+// so a document is kept within these.
+constexpr qsizetype kMaxPieces = 1 << 16; // runs and paragraphs
+constexpr qsizetype kMaxChars = 1 << 20;
+constexpr int kMaxRunsPerParagraph = 256;
+constexpr int kMaxWord = 1000;
 constexpr int kMaxFonts = 256;
 constexpr int kMaxColours = 1024;
 constexpr int kMaxCodePages = 16;
@@ -144,6 +149,63 @@ void sanitize(QString &text)
     text.truncate(out - text.data());
 }
 
+bool isBreak(QChar c)
+{
+    return c.isSpace() || c == u'-' || c == QChar::SoftHyphen || c == u'\u200B';
+}
+
+// Counts what goes into a document and stops it at the limits.
+class Budget
+{
+public:
+    bool spent() const { return m_spent; }
+
+    // Counts a run or a paragraph.
+    void piece()
+    {
+        if (++m_pieces >= kMaxPieces)
+            m_spent = true;
+    }
+
+    void paragraphEnd() { m_word = 0; }
+
+    // Cuts text to what is left and gives words longer than kMaxWord an
+    // invisible break opportunity.
+    void take(QString &text)
+    {
+        if (m_chars + text.size() >= kMaxChars) {
+            text.truncate(kMaxChars - m_chars);
+            if (!text.isEmpty() && text.back().isHighSurrogate())
+                text.chop(1);
+            m_spent = true;
+        }
+        m_chars += text.size();
+        QString out;
+        qsizetype copied = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (isBreak(c)) {
+                m_word = 0;
+            } else if (++m_word > kMaxWord && !c.isLowSurrogate()) {
+                out.append(QStringView(text).sliced(copied, i - copied));
+                out.append(QChar(u'\u200B'));
+                copied = i;
+                m_word = 1;
+            }
+        }
+        if (copied > 0) {
+            out.append(QStringView(text).sliced(copied));
+            text = out;
+        }
+    }
+
+private:
+    qsizetype m_chars = 0;
+    qsizetype m_pieces = 0;
+    int m_word = 0;
+    bool m_spent = false;
+};
+
 struct CharProps
 {
     bool bold = false;
@@ -268,7 +330,7 @@ public:
     {
         const qsizetype n = m_data.size();
         qsizetype i = 0;
-        while (i < n && !m_stop) {
+        while (i < n && !m_budget.spent()) {
             const char c = m_data[i];
             if (c == '{') {
                 ++i;
@@ -590,9 +652,10 @@ private:
         m_run.append(c);
     }
 
+    // Past its limit of runs a paragraph goes on in the format it has.
     void startRun(const CharProps &props)
     {
-        if (props == m_runProps)
+        if (props == m_runProps || m_paragraphRuns + 1 >= kMaxRunsPerParagraph)
             return;
         flushRun();
         m_runProps = props;
@@ -612,9 +675,12 @@ private:
         if (m_run.isEmpty())
             return;
         sanitize(m_run);
+        if (!m_budget.spent())
+            m_budget.take(m_run);
         if (!m_run.isEmpty()) {
             m_cursor.insertText(m_run, charFormat(m_runProps));
-            spend();
+            m_budget.piece();
+            ++m_paragraphRuns;
         }
         m_run.clear();
     }
@@ -622,12 +688,14 @@ private:
     void paragraph()
     {
         flushRun();
-        if (m_stop)
+        if (m_budget.spent())
             return;
         const QTextBlockFormat format = blockFormat(state().para);
         m_cursor.setBlockFormat(format);
         m_cursor.insertBlock(format, charFormat(state().chars));
-        spend();
+        m_budget.piece();
+        m_budget.paragraphEnd();
+        m_paragraphRuns = 0;
     }
 
     void finish(const ParaProps &para)
@@ -637,12 +705,6 @@ private:
         m_finished = true;
         flushRun();
         m_cursor.setBlockFormat(blockFormat(para));
-    }
-
-    void spend()
-    {
-        if (++m_pieces >= kMaxPieces)
-            m_stop = true;
     }
 
     void commitFont()
@@ -719,9 +781,9 @@ private:
     std::vector<State> m_stack;
     int m_overflow = 0;
     int m_ucSkip = 0;
-    bool m_stop = false;
     bool m_finished = false;
-    qsizetype m_pieces = 0;
+    Budget m_budget;
+    int m_paragraphRuns = 0;
 
     int m_codePage = kAnsi;
     int m_defaultFont = 0;
@@ -785,23 +847,28 @@ bool readPlainText(QByteArrayView data, QTextDocument &doc)
 
     rebuild(doc, [&] {
         QTextCursor cursor(&doc);
+        Budget budget;
         const QChar *p = text.constData();
         const QChar *const end = p + text.size();
-        qsizetype lines = 0;
         while (p != end) {
             const QChar *eol = p;
             while (eol != end && *eol != u'\r' && *eol != u'\n')
                 ++eol;
             QString line(p, eol - p);
             sanitize(line);
+            budget.take(line);
             if (!line.isEmpty())
                 cursor.insertText(line);
-            if (eol == end || ++lines >= kMaxPieces)
+            if (eol == end || budget.spent())
                 break;
             p = eol + 1;
             if (*eol == u'\r' && p != end && *p == u'\n')
                 ++p;
             cursor.insertBlock();
+            budget.piece();
+            budget.paragraphEnd();
+            if (budget.spent())
+                break;
         }
     });
     return true;

@@ -14,9 +14,13 @@ class QTextDocument;
 // group are skipped.
 //
 // The files come from outside, so every entry point is a pure function of
-// the bytes: nesting deeper than 256 groups drops what lies inside, numbers
-// are clamped, and reading stops after 131072 runs and paragraphs. The
-// work is linear in the size of the data.
+// the bytes and its work is linear in their size: nesting deeper than 256
+// groups drops what lies inside, and numbers are clamped. Qt lays out long
+// words and paragraphs of many format runs in quadratic time, so a word of
+// more than 1000 characters gets invisible break opportunities (U+200B), a
+// paragraph keeps at most 256 runs (later format changes in it are
+// dropped), and reading stops at 65536 runs and paragraphs or 1048576
+// characters.
 
 // Reads rich text into doc, replacing its content. False, with doc left
 // untouched, when the data is not rich text: it does not begin with

@@ -368,22 +368,43 @@ void TestRtfReader::hostileInput()
 {
     QFETCH(QByteArray, input);
     QFETCH(QString, text);
-    QCOMPARE(rawText(input), text);
+    QCOMPARE(rawText(input).remove(QChar(u'\u200B')), text);
 }
 
 void TestRtfReader::budget()
 {
-    // Reading stops once the document holds its limit of runs and paragraphs.
     QTextDocument doc;
-    QVERIFY(readRtf("{\\rtf1 " + QByteArray("\\b a\\b0 b").repeated(300000) + "}", doc));
-    QVERIFY(doc.characterCount() > 1000);
-    QVERIFY(doc.characterCount() < 200000);
-    QVERIFY(readRtf("{\\rtf1 " + QByteArray("\\par ").repeated(300000) + "}", doc));
-    QVERIFY(doc.blockCount() > 1000);
-    QVERIFY(doc.blockCount() <= 140000);
-    QVERIFY(readPlainText(QByteArray(300000, '\n'), doc));
-    QVERIFY(doc.blockCount() > 1000);
-    QVERIFY(doc.blockCount() <= 140000);
+
+    // A paragraph keeps 256 runs; its text goes on in the last format.
+    QVERIFY(readRtf("{\\rtf1 " + QByteArray("\\b a\\b0 b").repeated(10000) + "}", doc));
+    QCOMPARE(doc.toRawText().remove(QChar(u'\u200B')), u"ab"_s.repeated(10000));
+    int runs = 0;
+    for (auto it = doc.firstBlock().begin(); !it.atEnd(); ++it)
+        ++runs;
+    QCOMPARE(runs, 256);
+
+    // Reading stops at 65536 runs and paragraphs, or at 1048576 characters.
+    QVERIFY(readRtf("{\\rtf1 " + QByteArray("\\par ").repeated(100000) + "}", doc));
+    QCOMPARE(doc.blockCount(), 65537);
+    QVERIFY(readRtf("{\\rtf1 " + QByteArray("\\b a\\b0 b\\par ").repeated(40000) + "}", doc));
+    QVERIFY(doc.blockCount() < 40000);
+    QVERIFY(readPlainText(QByteArray(100000, '\n'), doc));
+    QCOMPARE(doc.blockCount(), 65537);
+    const QByteArray many = QByteArray("ab ").repeated(700000);
+    QVERIFY(readPlainText(many, doc));
+    QCOMPARE(doc.characterCount(), (1 << 20) + 1);
+    QVERIFY(readRtf("{\\rtf1 " + many + "}", doc));
+    QCOMPARE(doc.characterCount(), (1 << 20) + 1);
+
+    // A word too long for Qt's layout gets invisible break opportunities.
+    const QByteArray word(2500, 'y');
+    for (const bool rich : {true, false}) {
+        QVERIFY(rich ? readRtf("{\\rtf1 " + word + " short}", doc) : readPlainText(word + " short", doc));
+        const QString text = doc.toRawText();
+        QCOMPARE(text.count(QChar(u'\u200B')), 2);
+        QCOMPARE(text.indexOf(QChar(u'\u200B')), 1000);
+        QCOMPARE(QString(text).remove(QChar(u'\u200B')), QString::fromLatin1(word + " short"));
+    }
 
     // Random bytes after the marker read without harm.
     QRandomGenerator random(20010127);
