@@ -28,7 +28,8 @@ QList<Line> splitLines(QByteArrayView bytes)
         const qsizetype lf = bytes.indexOf('\n', start);
         const qsizetype next = lf < 0 ? bytes.size() : lf + 1;
         qsizetype stop = lf < 0 ? bytes.size() : lf;
-        if (lf >= 0 && stop > start && bytes[stop - 1] == '\r')
+        // A CR at the very end is a line end too, as in a CR LF file cut short.
+        if (stop > start && bytes[stop - 1] == '\r')
             --stop;
         lines.append({bytes.sliced(start, stop - start), start, next});
         start = next;
@@ -139,6 +140,15 @@ QByteArray lineEndOf(QByteArrayView bytes)
     return (lf > 0 && bytes[lf - 1] != '\r') ? QByteArray("\n") : QByteArray("\r\n");
 }
 
+// What ends the last line of text before something is added after it: nothing
+// when it has its line end, an LF after a CR that the file was cut after.
+QByteArray endOfLastLine(QByteArrayView text, const QByteArray &eol)
+{
+    if (text.isEmpty() || text.endsWith('\n'))
+        return {};
+    return text.endsWith('\r') ? QByteArray("\n") : eol;
+}
+
 }
 
 TIniFile::TIniFile(const QString &fileName)
@@ -151,13 +161,7 @@ QString TIniFile::ReadString(const QString &section, const QString &key, const Q
     QFile file(m_fileName);
     if (!file.open(QIODevice::ReadOnly))
         return defaultValue;
-    const QByteArray bytes = file.readAll();
-    const QList<Line> lines = splitLines(bytes);
-    const Place place = find(lines, section, key);
-    if (place.key < 0)
-        return defaultValue;
-    const QByteArrayView value = withoutQuotes(keyLine(lines[place.key].text)->value);
-    return firstCharacters(QFile::decodeName(value.toByteArray()), maxValueLength);
+    return profile::readString(file.readAll(), section, key, defaultValue);
 }
 
 void TIniFile::WriteString(const QString &section, const QString &key, const QString &value)
@@ -166,7 +170,6 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
     if (holdsLineBreak(section) || holdsLineBreak(key) || holdsLineBreak(value))
         throw EIniFileException::cannotWrite(m_fileName);
 
-    const QByteArray keyValue = key.toUtf8() + '=' + QFile::encodeName(value);
     QByteArray bytes;
     QFile file(m_fileName);
     if (file.exists()) {
@@ -178,7 +181,31 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
             throw EIniFileException::cannotWrite(m_fileName);
         file.close();
     }
+    bytes = profile::writeString(std::move(bytes), section, key, value);
 
+    try {
+        writeFileSafely(m_fileName, bytes);
+    } catch (const EFCreateError &) {
+        throw EIniFileException::cannotWrite(m_fileName);
+    } catch (const EWriteError &) {
+        throw EIniFileException::cannotWrite(m_fileName);
+    }
+}
+
+QString profile::readString(QByteArrayView bytes, const QString &section, const QString &key,
+                            const QString &defaultValue)
+{
+    const QList<Line> lines = splitLines(bytes);
+    const Place place = find(lines, section, key);
+    if (place.key < 0)
+        return defaultValue;
+    const QByteArrayView value = withoutQuotes(keyLine(lines[place.key].text)->value);
+    return firstCharacters(QFile::decodeName(value.toByteArray()), maxValueLength);
+}
+
+QByteArray profile::writeString(QByteArray bytes, const QString &section, const QString &key, const QString &value)
+{
+    const QByteArray keyValue = key.toUtf8() + '=' + QFile::encodeName(value);
     const QByteArray eol = lineEndOf(bytes);
     const QList<Line> lines = splitLines(bytes);
     const Place place = find(lines, section, key);
@@ -188,21 +215,10 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
         bytes.replace(valueStart, line.start + line.text.size() - valueStart, QFile::encodeName(value));
     } else if (place.section >= 0) {
         const Line &line = lines[place.lastInside];
-        QByteArray added = keyValue + eol;
-        if (!bytes.first(line.next).endsWith('\n'))
-            added.prepend(eol);
-        bytes.insert(line.next, added);
+        bytes.insert(line.next, endOfLastLine(bytes.first(line.next), eol) + keyValue + eol);
     } else {
-        if (!bytes.isEmpty() && !bytes.endsWith('\n'))
-            bytes += eol;
+        bytes += endOfLastLine(bytes, eol);
         bytes += '[' + section.toUtf8() + ']' + eol + keyValue + eol;
     }
-
-    try {
-        writeFileSafely(m_fileName, bytes);
-    } catch (const EFCreateError &) {
-        throw EIniFileException::cannotWrite(m_fileName);
-    } catch (const EWriteError &) {
-        throw EIniFileException::cannotWrite(m_fileName);
-    }
+    return bytes;
 }

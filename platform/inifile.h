@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 // A settings file with the semantics of the Windows private-profile functions.
@@ -33,3 +35,11 @@ public:
 private:
     QString m_fileName;
 };
+
+// The same two operations on a settings file's bytes, so that they can be
+// checked without a file.
+namespace profile {
+QString readString(QByteArrayView bytes, const QString &section, const QString &key, const QString &defaultValue);
+// The bytes with the key written; the caller has refused line breaks.
+QByteArray writeString(QByteArray bytes, const QString &section, const QString &key, const QString &value);
+}

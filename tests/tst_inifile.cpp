@@ -109,6 +109,7 @@ void TestIniFile::readString_data()
     QTest::newRow("after other section") << QByteArray("[other]\r\nraddir=/o/\r\n\r\n[defaults]\r\nraddir=/x/\r\n") << "defaults" << "raddir" << "/x/";
     QTest::newRow("LF line ends") << QByteArray("[defaults]\nraddir=/x/\ncurfile=/y\n") << "defaults" << "raddir" << "/x/";
     QTest::newRow("no final line end") << QByteArray("[defaults]\r\nraddir=/x/") << "defaults" << "raddir" << "/x/";
+    QTest::newRow("CR at the very end") << QByteArray("[defaults]\r\nraddir=/x/\r") << "defaults" << "raddir" << "/x/";
     QTest::newRow("UTF-8 value") << QByteArray("[defaults]\r\nraddir=/caf\xc3\xa9/\r\n") << "defaults" << "raddir" << QString::fromUtf8("/caf\xc3\xa9/");
 }
 
@@ -228,6 +229,9 @@ void TestIniFile::writeString_existingFile_data()
     QTest::newRow("add after section at end without line end")
         << QByteArray("[defaults]") << "raddir" << "/r/"
         << QByteArray("[defaults]\r\nraddir=/r/\r\n");
+    QTest::newRow("add after key ending in CR at end")
+        << QByteArray("[defaults]\r\ncurfile=/c\r") << "raddir" << "/r/"
+        << QByteArray("[defaults]\r\ncurfile=/c\r\nraddir=/r/\r\n");
     QTest::newRow("add after key at end without line end")
         << QByteArray("[defaults]\nraddir=/r/") << "curfile" << "/n"
         << QByteArray("[defaults]\nraddir=/r/\ncurfile=/n\n");
@@ -237,6 +241,9 @@ void TestIniFile::writeString_existingFile_data()
     QTest::newRow("add section to LF file without line end")
         << QByteArray("[other]\nk=v") << "raddir" << "/r/"
         << QByteArray("[other]\nk=v\n[defaults]\nraddir=/r/\n");
+    QTest::newRow("add section after CR at end")
+        << QByteArray("[other]\r\nk=v\r") << "raddir" << "/r/"
+        << QByteArray("[other]\r\nk=v\r\n[defaults]\r\nraddir=/r/\r\n");
     QTest::newRow("key before sections left alone")
         << QByteArray("raddir=/o/\r\n") << "raddir" << "/r/"
         << QByteArray("raddir=/o/\r\n[defaults]\r\nraddir=/r/\r\n");
@@ -254,8 +261,11 @@ void TestIniFile::writeString_existingFile()
 
     writeFile(before);
     TIniFile ini(iniPath());
+    const QString curfile = ini.ReadString(QStringLiteral("defaults"), QStringLiteral("curfile"), QStringLiteral("?"));
     ini.WriteString(QStringLiteral("defaults"), key, value);
     QCOMPARE(fileBytes(), after);
+    if (key != u"curfile")
+        QCOMPARE(ini.ReadString(QStringLiteral("defaults"), QStringLiteral("curfile"), QStringLiteral("?")), curfile);
 }
 
 void TestIniFile::writeString_roundTrip_data()
