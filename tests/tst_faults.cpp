@@ -1,0 +1,394 @@
+// Files the program did not write and disks that fail under it: none may
+// crash it, hang it or cost a file on disk.
+
+#include "mainwindow.h"
+#include "modal.h"
+#include "nobody.h"
+#include "tmpfs.h"
+
+#include "editor/radfile.h"
+#include "platform/maskedit.h"
+#include "platform/safesave.h"
+#include "platform/stringlist.h"
+#include "platform/text.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <cerrno>
+#include <optional>
+#include <sys/stat.h>
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<cannot read>";
+    return file.readAll();
+}
+
+// Hidden files too: a temporary file left behind shows up here.
+QStringList entries(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+void chmodPath(const QString &path, mode_t mode)
+{
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode), 0);
+}
+
+ssize_t noSpaceLeft(int, const void *, size_t)
+{
+    errno = ENOSPC;
+    return -1;
+}
+
+QByteArray repeated(const QByteArray &line, int times)
+{
+    QByteArray bytes;
+    bytes.reserve(line.size() * times);
+    for (int i = 0; i < times; ++i)
+        bytes += line;
+    return bytes;
+}
+
+// Bytes 1 to 255 at random, a NUL, then bytes of any value.
+QByteArray binaryBytes()
+{
+    QRandomGenerator random(20240611);
+    QByteArray bytes(1 << 20, Qt::Uninitialized);
+    for (char &c : bytes)
+        c = char(1 + random.bounded(255));
+    bytes[bytes.size() / 2] = '\0';
+    return bytes;
+}
+
+// What loading gives by the load rule, the sort and the side panel's
+// conversion of the first entry: the exception box's text, or nothing.
+QString loadOutcome(const QByteArray &bytes)
+{
+    StringList lines = StringList::fromBytes(bytes);
+    lines.sort();
+    if (lines.count() == 0)
+        return {};
+    RadFields fields;
+    fields.cut(lines.at(0));
+    for (int c = 1; c < 4; ++c) {
+        int32_t value = 0;
+        if (!tryStrToInt(fields.cells()[size_t(c)], value))
+            return u'\'' + displayText(fields.cells()[size_t(c)]) + QStringLiteral("' is not a valid integer value.");
+    }
+    return {};
+}
+
+} // namespace
+
+enum class Hostile { HugeTexture, HugeWord, Binary, InvalidUtf8, MillionEmptyLines, MillionEntries };
+enum class ReadOnly { Permissions, FileSystem };
+enum class Unwritable { ReadOnlyFolder, FullFileSystem, ReadOnlyFileSystem };
+
+class TestFaults : public QObject
+{
+    Q_OBJECT
+    MainWindowFixture f;
+    std::unique_ptr<QTemporaryDir> m_files;
+
+private slots:
+    void initTestCase() { initTestApplication(); }
+    void init();
+    void cleanup();
+
+    void save_fullFileSystem_keepsOldFile();
+    void save_folderTurnsReadOnly_keepsOldFile_data();
+    void save_folderTurnsReadOnly_keepsOldFile();
+    void close_settingsNotWritable_showsErrorAndCloses_data();
+    void close_settingsNotWritable_showsErrorAndCloses();
+    void open_hostileFile_data();
+    void open_hostileFile();
+
+private:
+    struct State {
+        QList<QByteArray> cells;
+        QString caption, file, rowField, totalField, label;
+        QByteArray intensity;
+        int32_t row;
+        bool operator==(const State &) const = default;
+    };
+    State state() const;
+    QString file(const QString &name) const { return m_files->filePath(name); }
+};
+
+void TestFaults::init()
+{
+    m_files = std::make_unique<QTemporaryDir>();
+    // The user nobody must reach the files of a test that takes it on.
+    chmodPath(m_files->path(), 0755);
+}
+
+void TestFaults::cleanup()
+{
+    safesave::setWriteFunctionForTesting(nullptr);
+    modal::closeAll();
+    f.close();
+    m_files.reset();
+}
+
+TestFaults::State TestFaults::state() const
+{
+    State s;
+    for (int r = 0; r < f.window->gridMain->RowCount(); ++r)
+        for (int c = 0; c < 5; ++c)
+            s.cells << f.cell(c, r);
+    s.caption = f.window->windowTitle();
+    s.file = currentFile;
+    s.rowField = f.rowField();
+    s.totalField = f.totalField();
+    s.label = f.window->lblRGB->text();
+    s.intensity = f.window->edIntensity->Text();
+    s.row = curRow;
+    return s;
+}
+
+void TestFaults::save_fullFileSystem_keepsOldFile()
+{
+    f.open();
+    const QString folder = file(QStringLiteral("disk"));
+    QVERIFY(QDir().mkdir(folder));
+    TmpfsMount disk(folder, "size=64k");
+    if (!disk.mounted()) {
+        qInfo("cannot mount a file system here: the full disk is an injected write failure");
+        safesave::setWriteFunctionForTesting(noSpaceLeft);
+    }
+    const QString path = folder + QStringLiteral("/lights.rad");
+    const QByteArray old = "old\t\t1 2 3 4\r\n";
+    writeFile(path, old);
+    f.window->OpenRadFile(path);
+    // Far more than the 64 KiB file system holds.
+    QList<QList<QByteArray>> rows;
+    for (int i = 0; i < 4000; ++i)
+        rows.append({"texture_" + QByteArray::number(i), "1", "2", "3", "300      "});
+    f.fill(rows);
+    const QStringList before = entries(folder);
+
+    modal::BoxRecord box;
+    modal::acceptBox(&box);
+    f.window->itemFileSave->trigger();
+    QVERIFY(box.seen);
+    QCOMPARE(box.caption, QStringLiteral("CV Varrow"));
+    QCOMPARE(box.text, QStringLiteral("Stream write error."));
+    QCOMPARE(readFile(path), old);
+    QCOMPARE(entries(folder), before);
+    QCOMPARE(currentFile, path);
+    QCOMPARE(f.cell(0, 4000), QByteArray("texture_3999"));
+}
+
+void TestFaults::save_folderTurnsReadOnly_keepsOldFile_data()
+{
+    QTest::addColumn<ReadOnly>("how");
+    QTest::newRow("folder permissions") << ReadOnly::Permissions;
+    QTest::newRow("read-only file system") << ReadOnly::FileSystem;
+}
+
+void TestFaults::save_folderTurnsReadOnly_keepsOldFile()
+{
+    QFETCH(ReadOnly, how);
+    f.open();
+    const QString folder = file(QStringLiteral("maps"));
+    QVERIFY(QDir().mkdir(folder));
+    std::optional<TmpfsMount> mount;
+    if (how == ReadOnly::FileSystem) {
+        mount.emplace(folder, "size=1m");
+        if (!mount->mounted())
+            QSKIP("cannot mount a file system here");
+    }
+    const QString path = folder + QStringLiteral("/lights.rad");
+    const QByteArray old = "old\t\t1 2 3 4\r\n";
+    writeFile(path, old);
+    f.window->OpenRadFile(path);
+    f.fill({{"new", "9", "9", "9", "9"}});
+
+    if (how == ReadOnly::Permissions) {
+        AsNobody::own(folder);
+        AsNobody::own(path);
+        chmodPath(folder, 0555);
+    } else {
+        QVERIFY(mount->makeReadOnly());
+    }
+    const QStringList before = entries(folder);
+    modal::BoxRecord box;
+    modal::acceptBox(&box);
+    {
+        std::optional<AsNobody> nobody;
+        if (how == ReadOnly::Permissions)
+            nobody.emplace();
+        f.window->itemFileSave->trigger();
+    }
+    QVERIFY(box.seen);
+    QCOMPARE(box.text, "Cannot create file " + path + u'.');
+    QCOMPARE(readFile(path), old);
+    QCOMPARE(entries(folder), before);
+    if (how == ReadOnly::Permissions)
+        chmodPath(folder, 0755);
+}
+
+void TestFaults::close_settingsNotWritable_showsErrorAndCloses_data()
+{
+    QTest::addColumn<Unwritable>("how");
+    QTest::newRow("read-only folder") << Unwritable::ReadOnlyFolder;
+    QTest::newRow("full file system") << Unwritable::FullFileSystem;
+    QTest::newRow("read-only file system") << Unwritable::ReadOnlyFileSystem;
+}
+
+void TestFaults::close_settingsNotWritable_showsErrorAndCloses()
+{
+    QFETCH(Unwritable, how);
+    const QByteArray old = "[defaults]\r\nraddir=/old/\r\ncurfile=/old/gone.rad\r\n";
+    std::optional<TmpfsMount> mount;
+    f.open([&](const QString &dir) {
+        if (how != Unwritable::ReadOnlyFolder)
+            mount.emplace(dir, "size=64k");
+        writeFile(dir + QStringLiteral("varrow.ini"), old);
+    });
+    if (mount && !mount->mounted())
+        QSKIP("cannot mount a file system here");
+    const QString ini = f.programPath() + QStringLiteral("varrow.ini");
+    QCOMPARE(radDir, QStringLiteral("/old/"));
+    radDir = QStringLiteral("/new/");
+
+    switch (how) {
+    case Unwritable::ReadOnlyFolder:
+        AsNobody::own(f.programPath());
+        AsNobody::own(ini);
+        chmodPath(f.programPath(), 0555);
+        break;
+    case Unwritable::FullFileSystem:
+        QVERIFY(mount->fill());
+        break;
+    case Unwritable::ReadOnlyFileSystem:
+        QVERIFY(mount->makeReadOnly());
+        break;
+    }
+
+    modal::BoxRecord box;
+    modal::acceptBox(&box);
+    QSignalSpy destroyed(f.window, &QObject::destroyed);
+    f.window->setAttribute(Qt::WA_DeleteOnClose);
+    {
+        std::optional<AsNobody> nobody;
+        if (how == Unwritable::ReadOnlyFolder)
+            nobody.emplace();
+        f.window->itemFileExit->trigger();
+    }
+    QVERIFY(box.seen);
+    QCOMPARE(box.caption, QStringLiteral("CV Varrow"));
+    QCOMPARE(box.text, "Unable to write to " + ini + u'.');
+    QTRY_COMPARE(destroyed.size(), 1);
+    f.window = nullptr;
+    QCOMPARE(readFile(ini), old);
+    if (how == Unwritable::ReadOnlyFolder)
+        chmodPath(f.programPath(), 0755);
+}
+
+void TestFaults::open_hostileFile_data()
+{
+    QTest::addColumn<Hostile>("kind");
+    QTest::newRow("50 MB texture") << Hostile::HugeTexture;
+    QTest::newRow("50 MB line without separator") << Hostile::HugeWord;
+    QTest::newRow("binary") << Hostile::Binary;
+    QTest::newRow("invalid UTF-8") << Hostile::InvalidUtf8;
+    QTest::newRow("a million empty lines") << Hostile::MillionEmptyLines;
+    QTest::newRow("a million entries") << Hostile::MillionEntries;
+}
+
+void TestFaults::open_hostileFile()
+{
+    QFETCH(Hostile, kind);
+    constexpr qsizetype huge = 50 * 1024 * 1024;
+    constexpr int million = 1000000;
+    QByteArray bytes;
+    QString message; // the exception box's text when the load fails
+    int rows = 0;    // the entries of a load that completes
+    switch (kind) {
+    case Hostile::HugeTexture:
+        bytes = QByteArray(huge, 'x') + "\t\t1 2 3 4\r\n";
+        rows = 1;
+        break;
+    case Hostile::HugeWord:
+        bytes = QByteArray(huge, 'x');
+        message = QStringLiteral("'' is not a valid integer value.");
+        break;
+    case Hostile::Binary:
+        bytes = binaryBytes();
+        message = loadOutcome(bytes);
+        rows = message.isEmpty() ? StringList::fromBytes(bytes).count() : 0;
+        break;
+    case Hostile::InvalidUtf8:
+        bytes = "a\xff\xfe\t\t1 2 3 4\r\nb\xc3\x28\t\t5 6 7 8\r\nc\xed\xa0\x80\t\t9 9 9 9\r\nd\xc0\xaf\t\t0 0 0 \x80\r\n";
+        rows = 4;
+        break;
+    case Hostile::MillionEmptyLines:
+        bytes = repeated("\r\n", million);
+        message = QStringLiteral("'' is not a valid integer value.");
+        break;
+    case Hostile::MillionEntries:
+        bytes = repeated("tex\t\t1 2 3 4\r\n", million);
+        rows = million;
+        break;
+    }
+
+    f.open();
+    const QString previous = file(QStringLiteral("previous.rad"));
+    writeFile(previous, "prev\t\t10 20 30 40\r\n");
+    f.window->OpenRadFile(previous);
+    const State before = state();
+    const QString path = file(QStringLiteral("hostile.rad"));
+    writeFile(path, bytes);
+
+    modal::BoxRecord box;
+    if (!message.isEmpty())
+        modal::acceptBox(&box);
+    guard([&] { f.window->OpenRadFile(path); });
+    if (!message.isEmpty()) {
+        QVERIFY(box.seen);
+        QCOMPARE(box.text, message);
+        QVERIFY(state() == before);
+        return;
+    }
+    QCOMPARE(currentFile, path);
+    QCOMPARE(f.window->windowTitle(), "Corvale Varrow RAD Editor - " + path);
+    QCOMPARE(f.window->gridMain->RowCount(), rows + 1);
+    QTest::qWait(50); // the table is painted with what it now holds
+
+    switch (kind) {
+    case Hostile::HugeTexture:
+        QCOMPARE(f.window->gridMain->Cells(0, 1).size(), huge);
+        QCOMPARE(f.cell(4, 1), QByteArray("4"));
+        QCOMPARE(f.window->lblRGB->text(), QStringLiteral("1 , 2 , 3"));
+        break;
+    case Hostile::InvalidUtf8:
+        // Bytes come back as they were read.
+        f.window->itemFileSave->trigger();
+        QCOMPARE(readFile(path), bytes);
+        break;
+    case Hostile::MillionEntries:
+        QCOMPARE(f.cell(0, million), QByteArray("tex"));
+        QCOMPARE(f.cell(4, million), QByteArray("4"));
+        break;
+    default:
+        break;
+    }
+}
+
+QTEST_MAIN(TestFaults)
+#include "tst_faults.moc"
