@@ -505,6 +505,20 @@ void TformMain::WriteSettings()
     ini.WriteString(QStringLiteral("defaults"), QStringLiteral("curfile"), currentFile);
 }
 void TformMain::itemToolsImportClick() {}
+
+void TformMain::importDump(const QString &path)
+{
+    StringList lines;
+    lines.loadFromFile(path);
+    lines.sort();
+    lines.appendToEach("\t\t0 0 0 0");
+    QString name = ExtractFileName(path);
+    const qsizetype dot = name.indexOf(u'.');
+    if (dot >= 0)
+        name.truncate(dot);
+    loadTable(radDir + name + QStringLiteral(".rad"), lines);
+    setStatus(QStringLiteral("1"), decimal(gridMain->RowCount() - 1));
+}
 void TformMain::itemToolsOptionsClick()
 {
     runOptionsCommand(this, radDir, programDir, [this] { WriteSettings(); });

@@ -124,6 +124,7 @@ private:
     };
     LoadState loadState() const;
     void loadTable(const QString &path, StringList &lines);
+    void importDump(const QString &path);
     QString settingsPath() const;
 
     std::unique_ptr<Ui::TformMain> ui;
