@@ -88,6 +88,8 @@ public:
     void WriteSettings();
     void CopyRow(int32_t row);
     void PasteRow(int32_t row);
+    // Import Texture Dump once a dump has been chosen.
+    void importDump(const QString &path);
 
     // Components.
     QMenuBar *menuMain;
@@ -124,7 +126,6 @@ private:
     };
     LoadState loadState() const;
     void loadTable(const QString &path, StringList &lines);
-    void importDump(const QString &path);
     QString settingsPath() const;
 
     std::unique_ptr<Ui::TformMain> ui;
