@@ -30,13 +30,17 @@ public:
         return {configHome(), QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)};
     }
 
-    // Every file below the home, relative to it, sorted.
+    // Every file below the home, relative to it, sorted; caches left out
+    // (a desktop theme, when one is loaded, keeps its own there).
     QStringList files() const
     {
         QStringList names;
         QDirIterator it(path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            names.append(QDir(path()).relativeFilePath(it.next()));
+        while (it.hasNext()) {
+            const QString name = QDir(path()).relativeFilePath(it.next());
+            if (!name.startsWith(QStringLiteral(".cache/")))
+                names.append(name);
+        }
         names.sort();
         return names;
     }
