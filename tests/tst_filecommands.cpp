@@ -14,9 +14,10 @@ class TestFileCommands : public QObject
 {
     Q_OBJECT
     MainWindowFixture f;
-    QTemporaryDir files;
+    std::unique_ptr<QTemporaryDir> folder;
 
-    QString path(const QString &name) const { return files.path() + u'/' + name; }
+    QString files() const { return folder->path(); }
+    QString path(const QString &name) const { return files() + u'/' + name; }
     QList<QByteArray> textures() const
     {
         QList<QByteArray> t;
@@ -51,6 +52,7 @@ private slots:
     void initTestCase() { initTestApplication(); }
     void init()
     {
+        folder = std::make_unique<QTemporaryDir>();
         f.open();
         writeBytes(path("start.rad"), "start\t\t9 8 7 6\r\nsecond\t\t1 1 1 1\r\n");
         f.window->OpenRadFile(path("start.rad"));
@@ -185,7 +187,7 @@ void TestFileCommands::save_writesTableInOrder()
 
 void TestFileCommands::save_newTable_writesEmptyFile()
 {
-    radDir = files.path() + u'/';
+    radDir = files() + u'/';
     f.window->itemFileNew->trigger();
     f.window->itemFileSave->trigger();
     QCOMPARE(readBytes(path("newRadFile.rad")), QByteArray());
@@ -234,7 +236,7 @@ void TestFileCommands::save_failure_keepsOldFile()
     QVERIFY(box.seen);
     QCOMPARE(box.text, message.contains(u"%1") ? message.arg(target) : message);
     QCOMPARE(readBytes(path("start.rad")), old);
-    QCOMPARE(QDir(files.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"start.rad"});
+    QCOMPARE(QDir(files()).entryList(QDir::Files | QDir::Hidden), QStringList{"start.rad"});
 }
 
 void TestFileCommands::new_namesFileInRadDirWithoutSeparator()
@@ -274,7 +276,7 @@ void TestFileCommands::import()
     QFETCH(QString, radName);
     QFETCH(QList<QByteArray>, textures);
 
-    radDir = files.path() + QStringLiteral("/rads/");
+    radDir = files() + QStringLiteral("/rads/");
     writeBytes(path(name), dump);
     f.window->importDump(path(name));
     QCOMPARE(currentFile, radDir + radName);
