@@ -114,8 +114,12 @@ public:
         header.fontMetrics = option.fontMetrics;
         const QWidget *w = option.widget;
         QStyle *style = w ? w->style() : nullptr;
-        if (style)
-            style->drawControl(QStyle::CE_Header, &header, painter, w);
+        if (!style)
+            return;
+        // The header style leaves the painter changed; the cells after this one need it as it was.
+        painter->save();
+        style->drawControl(QStyle::CE_Header, &header, painter, w);
+        painter->restore();
     }
 };
 
