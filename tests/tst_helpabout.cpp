@@ -208,13 +208,17 @@ void TestHelpAbout::helpFailure_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("content"); // null: nothing at that path
     QTest::addColumn<bool>("directory");
+    QTest::addColumn<qint64>("size"); // above 0: the file is made this large
     QTest::addColumn<QString>("message"); // %1: the path
 
-    QTest::newRow("missing") << u"ruruvuvuzudo.rtf"_s << QByteArray() << false << u"Cannot open file %1."_s;
-    QTest::newRow("directory") << u"ruruvuvuzudo.rtf"_s << QByteArray() << true << u"Cannot open file %1."_s;
-    QTest::newRow("binary") << u"ruruvuvuzudo.rtf"_s << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << false
+    const QString name = u"ruruvuvuzudo.rtf"_s;
+    QTest::newRow("missing") << name << QByteArray() << false << qint64(0) << u"Cannot open file %1."_s;
+    QTest::newRow("directory") << name << QByteArray() << true << qint64(0) << u"Cannot open file %1."_s;
+    QTest::newRow("binary") << name << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << false << qint64(0)
                             << u"Failed to Load Stream."_s;
-    QTest::newRow("utf-16 with a nul") << u"ruruvuvuzudo.rtf"_s << QByteArray("\xff\xfe" "a\0\0\0", 6) << false
+    QTest::newRow("utf-16 with a nul") << name << QByteArray("\xff\xfe" "a\0\0\0", 6) << false << qint64(0)
+                                      << u"Failed to Load Stream."_s;
+    QTest::newRow("too large to show") << name << QByteArray("{\\rtf1 ") << false << qint64((16 << 20) + 1)
                                       << u"Failed to Load Stream."_s;
 }
 
@@ -223,12 +227,15 @@ void TestHelpAbout::helpFailure()
     QFETCH(QString, name);
     QFETCH(QByteArray, content);
     QFETCH(bool, directory);
+    QFETCH(qint64, size);
     QFETCH(QString, message);
     const QString path = m_dir->filePath(name);
     if (directory)
         QVERIFY(QDir().mkdir(path));
     else if (!content.isNull())
         writeFile(path, content);
+    if (size > 0)
+        QVERIFY(QFile::resize(path, size));
 
     const HelpRun run = openHelp(m_main.get(), path);
     QVERIFY(run.box.seen);
