@@ -2,6 +2,8 @@
 
 #include "editor/entertext.h"
 #include "editor/radfile.h"
+#include "dialogs/about.h"
+#include "dialogs/help.h"
 #include "dialogs/options.h"
 #include "platform/filesys.h"
 #include "platform/inifile.h"
@@ -569,5 +571,14 @@ void TformMain::itemToolsOptionsClick()
 {
     runOptionsCommand(this, radDir, programDir, [this] { WriteSettings(); });
 }
-void TformMain::Contents1Click() {}
-void TformMain::itemHelpAboutClick() {}
+void TformMain::Contents1Click()
+{
+    runOwnDialog(
+        this, formHelp, [](TformHelp &help) { help.helpFile = programDir + QStringLiteral("ruruvuvuzudo.rtf"); },
+        [](TformHelp &) {});
+}
+
+void TformMain::itemHelpAboutClick()
+{
+    runOwnDialog(this, formAbout, [](TformAbout &) {}, [](TformAbout &) {});
+}

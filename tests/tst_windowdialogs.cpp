@@ -10,9 +10,14 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 
+#include "dialogs/about.h"
+#include "dialogs/help.h"
+#include "dialogs/options.h"
+#include "platform/image.h"
 #include "platform/maskedit.h"
 
 // The main window's own dialogs answered as a user would: file names typed
@@ -81,6 +86,11 @@ private slots:
     void colour_ok_data();
     void colour_ok();
     void colour_cancel_changesNothing();
+    void help_readsProgramDirFileEachTime();
+    void about_closesOnPictureClick();
+    void options_ok_storesAndWritesSettings_data();
+    void options_ok_storesAndWritesSettings();
+    void options_cancel_writesNothing();
 };
 
 void TestWindowDialogs::open_startsInRadDirAndSetsStatus()
@@ -222,6 +232,102 @@ void TestWindowDialogs::colour_cancel_changesNothing()
     QCOMPARE(f.window->lblRGB->text(), QStringLiteral("1 , 2 , 3"));
     QCOMPARE(curRed, 1);
     QCOMPARE(f.window->pnlColor->Color(), 0x02030201);
+}
+
+void TestWindowDialogs::help_readsProgramDirFileEachTime()
+{
+    const QString helpFile = f.programPath() + "ruruvuvuzudo.rtf";
+    QString shown;
+    QString boxText;
+    // The exception box comes first, over the viewer being shown.
+    modal::answer([&](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        boxText = box ? box->text() : QString();
+        modal::answer([&](QWidget *viewer) {
+            auto *help = qobject_cast<TformHelp *>(viewer);
+            shown = help ? help->memoHelp->toPlainText() : QString();
+            viewer->close();
+        });
+        if (box)
+            box->button(QMessageBox::Ok)->click();
+    });
+    f.window->Contents1->trigger();
+    QTRY_VERIFY(!formHelp);
+    QCOMPARE(boxText, "Cannot open file " + helpFile + u'.');
+    QCOMPARE(shown, QStringLiteral("memoHelp"));
+
+    writeBytes(helpFile, "{\\rtf1 Hello {\\b help}\\par}");
+    shown.clear();
+    modal::answer([&](QWidget *w) {
+        shown = qobject_cast<TformHelp *>(w)->memoHelp->toPlainText();
+        w->close();
+    });
+    f.window->Contents1->trigger();
+    QCOMPARE(shown.trimmed(), QStringLiteral("Hello help"));
+    QVERIFY(!formHelp);
+}
+
+void TestWindowDialogs::about_closesOnPictureClick()
+{
+    bool closed = false;
+    modal::answer([&](QWidget *w) {
+        auto *about = qobject_cast<TformAbout *>(w);
+        QTest::mouseClick(about->Label1, Qt::LeftButton);
+        QVERIFY(about->isVisible());
+        QTest::mouseClick(about->Image1, Qt::LeftButton, {}, QPoint(160, 60));
+        closed = !about->isVisible();
+    });
+    f.window->itemHelpAbout->trigger();
+    QVERIFY(closed);
+    QVERIFY(!formAbout);
+}
+
+void TestWindowDialogs::options_ok_storesAndWritesSettings_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("valid") << "<dir>" << "<dir>/";
+    QTest::newRow("missing") << "<dir>/none" << "<program>";
+    QTest::newRow("empty") << "" << "<program>";
+}
+
+void TestWindowDialogs::options_ok_storesAndWritesSettings()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    typed.replace(u"<dir>"_s, folder->path());
+    stored.replace(u"<dir>"_s, folder->path()).replace(u"<program>"_s, f.programPath());
+
+    modal::BoxRecord box;
+    modal::answer([&](QWidget *w) {
+        auto *options = qobject_cast<TformOptions *>(w);
+        QCOMPARE(options->edRadDir->text(), radDir);
+        options->edRadDir->setText(typed);
+        modal::acceptBox(&box);
+        QTest::mouseClick(options->btnOk, Qt::LeftButton);
+    });
+    f.window->itemToolsOptions->trigger();
+    QTRY_VERIFY(box.seen);
+    QCOMPARE(radDir, stored);
+    QCOMPARE(box.text, stored == f.programPath()
+                           ? u"Directory is invalid!\n\nUsing Varrow install directory instead."_s
+                           : stored);
+    QCOMPARE(readBytes(f.programPath() + "varrow.ini"),
+             "[defaults]\r\nraddir=" + stored.toUtf8() + "\r\ncurfile=" + currentFile.toUtf8() + "\r\n");
+    QVERIFY(!formOptions);
+}
+
+void TestWindowDialogs::options_cancel_writesNothing()
+{
+    const QString before = radDir;
+    modal::answer([&](QWidget *w) {
+        auto *options = qobject_cast<TformOptions *>(w);
+        options->edRadDir->setText(u"/"_s);
+        QTest::mouseClick(options->btnCancel, Qt::LeftButton);
+    });
+    f.window->itemToolsOptions->trigger();
+    QCOMPARE(radDir, before);
+    QVERIFY(!QFile::exists(f.programPath() + "varrow.ini"));
 }
 
 QTEST_MAIN(TestWindowDialogs)
