@@ -42,6 +42,7 @@ private slots:
     void gesture_data();
     void gesture();
     void wheel_movesOneRowPerNotchOnlyWithFocus();
+    void tab_leavesTheTable();
     void fixedColumn_staysInViewWhenScrolledSideways();
     void model_passesTester();
     void cells_arePaintedAfterTheFixedColumn();
@@ -167,6 +168,16 @@ void TestTable::wheel_movesOneRowPerNotchOnlyWithFocus()
     wheel(120);
     QCOMPARE(grid()->Row(), 4);
     QCOMPARE(spy.size(), 3);
+}
+
+void TestTable::tab_leavesTheTable()
+{
+    QSignalSpy spy(grid(), &StringGrid::click);
+    QTRY_VERIFY(grid()->hasFocus());
+    QTest::keyClick(grid(), Qt::Key_Tab);
+    QTRY_VERIFY(f.window->edIntensity->hasFocus());
+    QCOMPARE(grid()->Row(), 3);
+    QCOMPARE(spy.size(), 0);
 }
 
 void TestTable::fixedColumn_staysInViewWhenScrolledSideways()
