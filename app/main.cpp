@@ -1,23 +1,25 @@
 #include "editor/main.h"
 #include "platform/guard.h"
+#include "platform/usersettings.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    // Qt's own user settings file is shared by every Qt program; the editor
+    // keeps nothing there.
+    isolateQtUserSettings();
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    QApplication app(argc, argv);
+    application::setTitle(QStringLiteral("CV Varrow"));
     // The program takes nothing from its command line but its own path.
     try {
-        QApplication app(argc, argv);
-        application::setTitle(QStringLiteral("CV Varrow"));
-        try {
-            formMain = new TformMain();
-            formMain->setAttribute(Qt::WA_DeleteOnClose);
-            formMain->show();
-            app.exec();
-        } catch (const Exception &e) {
-            showExceptionBox(e.message());
-        }
-    } catch (const Exception &) {
+        formMain = new TformMain();
+        formMain->setAttribute(Qt::WA_DeleteOnClose);
+        formMain->show();
+        app.exec();
+    } catch (...) {
+        reportException(std::current_exception());
     }
     return 0;
 }

@@ -2,6 +2,8 @@
 
 #include "editor/entertext.h"
 #include "editor/radfile.h"
+#include "dialogs/about.h"
+#include "dialogs/help.h"
 #include "dialogs/options.h"
 #include "platform/filesys.h"
 #include "platform/inifile.h"
@@ -108,6 +110,23 @@ TformMain::TformMain(QWidget *owner)
     btnAdd1000 = ui->btnAdd1000;
     btnSub1000 = ui->btnSub1000;
     btnApply = ui->btnApply;
+
+    const QString radFilter = QStringLiteral("RAD Files (*.RAD)|*.rad|All Files (*.*)|*.*");
+    dlgOpen.Title = QStringLiteral("Open RAD File");
+    dlgOpen.Filter = radFilter;
+    dlgOpen.FilterIndex = 1;
+    dlgOpen.DefaultExt = QStringLiteral("rad");
+    dlgOpen.Options = TOpenOptions(ofHideReadOnly) | ofPathMustExist | ofFileMustExist | ofEnableSizing;
+    dlgSave.Title = QStringLiteral("Save RAD File As");
+    dlgSave.Filter = radFilter;
+    dlgSave.FilterIndex = 1;
+    dlgSave.DefaultExt = QStringLiteral("rad");
+    dlgSave.Options = TOpenOptions(ofHideReadOnly) | ofEnableSizing;
+    dlgOpenDump.Title = QStringLiteral("Import MORV Texture Dump");
+    dlgOpenDump.Filter = QStringLiteral("Text File (*.txt)|*.txt|All Files (*.*)|*.*");
+    dlgOpenDump.FilterIndex = 1;
+    dlgOpenDump.DefaultExt = QStringLiteral("txt");
+    dlgOpenDump.Options = TOpenOptions(ofHideReadOnly) | ofPathMustExist | ofFileMustExist | ofEnableSizing;
 
     const std::pair<QAction *, void (TformMain::*)()> menu[] = {
         {itemFileNew, &TformMain::itemFileNewClick},
@@ -261,6 +280,12 @@ void TformMain::SplitColor(TColor color)
 
 void TformMain::pnlColorClick()
 {
+    dlgColor.setColor(pnlColor->Color());
+    if (!dlgColor.Execute(this))
+        return;
+    pnlColor->setColor(dlgColor.Color());
+    SplitColor(pnlColor->Color());
+    lblRGB->setText(decimal(curRed) + QStringLiteral(" , ") + decimal(curGreen) + QStringLiteral(" , ") + decimal(curBlue));
 }
 
 void TformMain::stepIntensity(int32_t step)
@@ -404,14 +429,31 @@ void TformMain::itemFileNewClick()
     setStatus(QStringLiteral("0"), QStringLiteral("0"));
 }
 
-void TformMain::itemFileOpenClick() {}
+void TformMain::itemFileOpenClick()
+{
+    dlgOpen.InitialDir = radDir;
+    if (!dlgOpen.Execute(this))
+        return;
+    OpenRadFile(dlgOpen.FileName);
+    setStatus(QStringLiteral("1"), decimal(gridMain->RowCount() - 1));
+}
 
 void TformMain::itemFileSaveClick()
 {
     WriteRadFile(currentFile);
 }
 
-void TformMain::itemFileSaveAsClick() {}
+void TformMain::itemFileSaveAsClick()
+{
+    dlgSave.InitialDir = radDir;
+    if (!dlgSave.Execute(this))
+        return;
+    const QString folder = ExtractFilePath(dlgSave.FileName);
+    if (DirectoryExists(folder))
+        WriteRadFile(dlgSave.FileName);
+    else
+        ShowMessage(QStringLiteral("Directory does not exist!\n\n") + folder);
+}
 
 void TformMain::WriteRadFile(const QString &path)
 {
@@ -504,10 +546,39 @@ void TformMain::WriteSettings()
     ini.WriteString(QStringLiteral("defaults"), QStringLiteral("raddir"), radDir);
     ini.WriteString(QStringLiteral("defaults"), QStringLiteral("curfile"), currentFile);
 }
-void TformMain::itemToolsImportClick() {}
+void TformMain::itemToolsImportClick()
+{
+    dlgOpenDump.InitialDir = radDir;
+    if (!dlgOpenDump.Execute(this))
+        return;
+    importDump(dlgOpenDump.FileName);
+}
+
+void TformMain::importDump(const QString &path)
+{
+    StringList lines;
+    lines.loadFromFile(path);
+    lines.sort();
+    lines.appendToEach("\t\t0 0 0 0");
+    QString name = ExtractFileName(path);
+    const qsizetype dot = name.indexOf(u'.');
+    if (dot >= 0)
+        name.truncate(dot);
+    loadTable(radDir + name + QStringLiteral(".rad"), lines);
+    setStatus(QStringLiteral("1"), decimal(gridMain->RowCount() - 1));
+}
 void TformMain::itemToolsOptionsClick()
 {
     runOptionsCommand(this, radDir, programDir, [this] { WriteSettings(); });
 }
-void TformMain::Contents1Click() {}
-void TformMain::itemHelpAboutClick() {}
+void TformMain::Contents1Click()
+{
+    runOwnDialog(
+        this, formHelp, [](TformHelp &help) { help.helpFile = programDir + QStringLiteral("ruruvuvuzudo.rtf"); },
+        [](TformHelp &) {});
+}
+
+void TformMain::itemHelpAboutClick()
+{
+    runOwnDialog(this, formAbout, [](TformAbout &) {}, [](TformAbout &) {});
+}

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/cellstore.h"
+#include "platform/colordialog.h"
+#include "platform/filedialog.h"
 #include "platform/panel.h"
 
 #include <QMainWindow>
@@ -19,9 +21,6 @@ class QToolButton;
 class StringGrid;
 class StringList;
 class TMaskEdit;
-class TColorDialog;
-class TOpenDialog;
-class TSaveDialog;
 
 // The editor state: one of each for the whole run.
 extern QString programDir;     // the program's folder, with a trailing separator
@@ -88,6 +87,8 @@ public:
     void WriteSettings();
     void CopyRow(int32_t row);
     void PasteRow(int32_t row);
+    // Import Texture Dump once a dump has been chosen.
+    void importDump(const QString &path);
 
     // Components.
     QMenuBar *menuMain;
@@ -105,6 +106,10 @@ public:
     QLabel *lblRGB, *Label1;
     TMaskEdit *edIntensity;
     QToolButton *btnAdd10, *btnSub10, *btnAdd100, *btnSub100, *btnAdd1000, *btnSub1000, *btnApply;
+    TColorDialog dlgColor;
+    TOpenDialog dlgOpen;
+    TSaveDialog dlgSave;
+    TOpenDialog dlgOpenDump;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -123,7 +123,7 @@ int codePageOfCharset(int charset)
 }
 
 // Characters that must not reach the document: controls other than the
-// tab, the characters QTextDocument uses for its own structure, and
+// tab (C1 controls included), the characters QTextDocument uses for its own structure, and
 // unpaired surrogates.
 void sanitize(QString &text)
 {
@@ -132,7 +132,7 @@ void sanitize(QString &text)
     QChar *out = p;
     for (; p != end; ++p) {
         const char16_t c = p->unicode();
-        if (c < 0x20 && c != u'\t')
+        if ((c < 0x20 && c != u'\t') || (c >= 0x7F && c < 0xA0))
             continue;
         if (QChar::isHighSurrogate(c) && p + 1 != end && QChar::isLowSurrogate(p[1].unicode())) {
             *out++ = *p++;

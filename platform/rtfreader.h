@@ -5,9 +5,9 @@
 class QTextDocument;
 
 // Qt reads no rich text format, so the help viewer reads the part of it
-// that help texts use: groups, paragraphs and line breaks, tabs, bold,
-// italic, underline, font sizes, the font and colour tables, paragraph
-// alignment, indents and spacing, hidden text, \'hh escapes in the
+// that help texts use: groups, paragraphs and line breaks, tabs and tab
+// stops, bold, italic, underline, font sizes, the font and colour tables,
+// paragraph alignment, indents and spacing, hidden text, \'hh escapes in the
 // document's or the font's code page and \uN characters with \ucN
 // fallbacks. Pictures, objects, document information, style sheets,
 // headers, footers, footnotes, field instructions and every {\* ...}

@@ -2,6 +2,7 @@
 
 #include "platform/text.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
@@ -104,18 +105,23 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
+        const QWidget *w = option.widget;
+        QStyle *style = w ? w->style() : QApplication::style();
         QStyleOptionHeader header;
         header.rect = option.rect;
-        header.text = index.data().toString();
         header.state = QStyle::State_Enabled | QStyle::State_Raised;
-        header.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
         header.position = QStyleOptionHeader::Middle;
         header.palette = option.palette;
-        header.fontMetrics = option.fontMetrics;
-        const QWidget *w = option.widget;
-        QStyle *style = w ? w->style() : nullptr;
-        if (style)
-            style->drawControl(QStyle::CE_Header, &header, painter, w);
+        // The header style leaves the painter changed; the cells after this one need it as it was.
+        painter->save();
+        style->drawControl(QStyle::CE_HeaderSection, &header, painter, w);
+        // The text as in any cell, so that nothing below its baseline is cut off.
+        painter->setFont(option.font);
+        painter->setPen(option.palette.color(QPalette::ButtonText));
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
+        painter->drawText(option.rect.adjusted(margin, 0, -margin, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          index.data().toString());
+        painter->restore();
     }
 };
 

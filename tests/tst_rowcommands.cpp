@@ -62,6 +62,7 @@ private slots:
     void insert_answers();
     void insert_intoNewTable();
     void insert_promptOpensEmptyEachTime();
+    void prompt_ampersandMarksAccessKey();
     void copyPaste_carriesLightValuesOnly();
     void paste_beforeAnyCopy_doesNothing();
     void cut_data();
@@ -146,6 +147,18 @@ void TestRowCommands::insert_promptOpensEmptyEachTime()
     f.window->itemEditInsert->trigger();
     QVERIFY(second.seen);
     QCOMPARE(second.initialText, QString());
+}
+
+void TestRowCommands::prompt_ampersandMarksAccessKey()
+{
+    TformEnterText prompt(f.window);
+    prompt.lblPrompt->setText(QStringLiteral("/maps/a&b"));
+    QLabel plain;
+    plain.setFont(prompt.lblPrompt->font());
+    plain.setText(QStringLiteral("/maps/ab"));
+    // The "&" takes no room: it is not shown.
+    QCOMPARE(prompt.lblPrompt->sizeHint().width(), plain.sizeHint().width());
+    QCOMPARE(prompt.lblPrompt->buddy(), prompt.editText);
 }
 
 void TestRowCommands::copyPaste_carriesLightValuesOnly()

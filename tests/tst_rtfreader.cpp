@@ -291,7 +291,7 @@ void TestRtfReader::plainText_data()
     QTest::newRow("utf-16le") << QByteArray("\xff\xfe" "a\0\r\0\n\0\xe9\0", 10) << true << u"a\u2029\u00E9"_s;
     QTest::newRow("utf-16be") << QByteArray("\xfe\xff\0a", 4) << true << u"a"_s;
     QTest::newRow("rich text marker not at the start") << QByteArray(" {\\rtf1 x}") << true << u" {\\rtf1 x}"_s;
-    QTest::newRow("controls dropped") << QByteArray("a\x01\x1b" "b") << true << u"ab"_s;
+    QTest::newRow("controls dropped") << QByteArray("a\x01\x1b" "b\x7f\xc2\x85" "c") << true << u"abc"_s;
     QTest::newRow("nul byte") << QByteArray("abc\0def", 7) << false << QString();
     QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << false << QString();
     QTest::newRow("utf-16 nul character") << QByteArray("\xff\xfe" "a\0\0\0", 6) << false << QString();

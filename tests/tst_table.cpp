@@ -42,8 +42,10 @@ private slots:
     void gesture_data();
     void gesture();
     void wheel_movesOneRowPerNotchOnlyWithFocus();
+    void tab_leavesTheTable();
     void fixedColumn_staysInViewWhenScrolledSideways();
     void model_passesTester();
+    void cells_arePaintedAfterTheFixedColumn();
     void resetGrid_givesTitlesAndOneEmptyRow();
     void insertRow_beforeCurrentRow_data();
     void insertRow_beforeCurrentRow();
@@ -168,6 +170,16 @@ void TestTable::wheel_movesOneRowPerNotchOnlyWithFocus()
     QCOMPARE(spy.size(), 3);
 }
 
+void TestTable::tab_leavesTheTable()
+{
+    QSignalSpy spy(grid(), &StringGrid::click);
+    QTRY_VERIFY(grid()->hasFocus());
+    QTest::keyClick(grid(), Qt::Key_Tab);
+    QTRY_VERIFY(f.window->edIntensity->hasFocus());
+    QCOMPARE(grid()->Row(), 3);
+    QCOMPARE(spy.size(), 0);
+}
+
 void TestTable::fixedColumn_staysInViewWhenScrolledSideways()
 {
     f.window->resize(400, 300);
@@ -182,6 +194,23 @@ void TestTable::fixedColumn_staysInViewWhenScrolledSideways()
     // Rows scroll together.
     grid()->setRow(5);
     QCOMPARE(fixed->verticalScrollBar()->value(), grid()->verticalScrollBar()->value());
+}
+
+void TestTable::cells_arePaintedAfterTheFixedColumn()
+{
+    // Every cell of an entry shows its text, and the current row its highlight.
+    const QImage image = grid()->viewport()->grab().toImage();
+    const QColor base = grid()->palette().color(QPalette::Base);
+    for (int row : {2, 3}) {
+        for (int col = 1; col < 5; ++col) {
+            const QRect r = grid()->visualRect(grid()->gridModel()->index(row - 1, col)).adjusted(1, 1, -1, -1);
+            int inked = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    inked += image.pixelColor(x * image.devicePixelRatio(), y * image.devicePixelRatio()) != base;
+            QVERIFY2(inked > 0, qPrintable(QStringLiteral("cell %1,%2 is blank").arg(col).arg(row)));
+        }
+    }
 }
 
 void TestTable::model_passesTester()

@@ -1,0 +1,56 @@
+#include "dialogs/help.h"
+
+#include "platform/exceptions.h"
+#include "platform/guard.h"
+#include "platform/rtfreader.h"
+#include "ui_help.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+TformHelp *formHelp = nullptr;
+
+namespace {
+// Far beyond any help text; a larger file is not loaded at all.
+constexpr qint64 kMaxHelpFileSize = 16 << 20;
+}
+
+TformHelp::TformHelp(QWidget *owner)
+    : TForm(owner)
+    , ui(new Ui::TformHelp)
+{
+    ui->setupUi(this);
+    applyPixelFonts(this);
+    memoHelp = ui->memoHelp;
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint
+                   | Qt::WindowStaysOnTopHint);
+}
+
+TformHelp::~TformHelp() = default;
+
+void TformHelp::showEvent(QShowEvent *event)
+{
+    guard([&] {
+        TForm::showEvent(event);
+        centreOnMainWindow();
+        FormShow();
+    });
+}
+
+void TformHelp::FormShow()
+{
+    // Only a regular file is read: a directory cannot be, and a pipe or a
+    // device could block the viewer or never end.
+    QFile file(helpFile);
+    if (!QFileInfo(helpFile).isFile() || !file.open(QIODevice::ReadOnly))
+        throw EFOpenError::cannotOpen(helpFile);
+    if (file.size() > kMaxHelpFileSize)
+        throw EOutOfResources();
+    const QByteArray data = file.read(kMaxHelpFileSize + 1);
+    if (file.error() != QFileDevice::NoError || data.size() > kMaxHelpFileSize)
+        throw EOutOfResources();
+    if (!readHelpText(data, *memoHelp->document()))
+        throw EOutOfResources();
+    memoHelp->moveCursor(QTextCursor::Start);
+}

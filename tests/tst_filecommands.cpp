@@ -1,0 +1,324 @@
+#include "files.h"
+#include "mainwindow.h"
+#include "modal.h"
+
+#include "platform/maskedit.h"
+#include "platform/safesave.h"
+
+#include <QDir>
+#include <QLabel>
+#include <cerrno>
+
+// Loading, saving and importing real files in a temporary folder.
+class TestFileCommands : public QObject
+{
+    Q_OBJECT
+    MainWindowFixture f;
+    std::unique_ptr<QTemporaryDir> folder;
+
+    QString files() const { return folder->path(); }
+    QString path(const QString &name) const { return files() + u'/' + name; }
+    QList<QByteArray> textures() const
+    {
+        QList<QByteArray> t;
+        for (int r = 1; r < f.window->gridMain->RowCount(); ++r)
+            t << f.cell(0, r);
+        return t;
+    }
+    struct Before {
+        QString caption, row, total, label, file;
+        QList<QByteArray> textures;
+        int curRow;
+        QByteArray intensity;
+    };
+    Before before() const
+    {
+        return {f.window->windowTitle(), f.rowField(), f.totalField(), f.window->lblRGB->text(), currentFile,
+                textures(), curRow, f.window->edIntensity->Text()};
+    }
+    void verifyUnchanged(const Before &b) const
+    {
+        QCOMPARE(f.window->windowTitle(), b.caption);
+        QCOMPARE(f.rowField(), b.row);
+        QCOMPARE(f.totalField(), b.total);
+        QCOMPARE(f.window->lblRGB->text(), b.label);
+        QCOMPARE(currentFile, b.file);
+        QCOMPARE(textures(), b.textures);
+        QCOMPARE(curRow, b.curRow);
+        QCOMPARE(f.window->edIntensity->Text(), b.intensity);
+    }
+
+private slots:
+    void initTestCase() { initTestApplication(); }
+    void init()
+    {
+        folder = std::make_unique<QTemporaryDir>();
+        f.open();
+        writeBytes(path("start.rad"), "start\t\t9 8 7 6\r\nsecond\t\t1 1 1 1\r\n");
+        f.window->OpenRadFile(path("start.rad"));
+    }
+    void cleanup()
+    {
+        safesave::setWriteFunctionForTesting(nullptr);
+        modal::closeAll();
+        f.close();
+    }
+
+    void open_loadRule_data();
+    void open_loadRule();
+    void open_sortsWithoutRegardToCase();
+    void open_setsCaptionAndCurrentFile();
+    void open_failure_changesNothing_data();
+    void open_failure_changesNothing();
+    void save_writesTableInOrder();
+    void save_newTable_writesEmptyFile();
+    void save_keepsBytesOfAnyEncoding();
+    void save_failure_keepsOldFile_data();
+    void save_failure_keepsOldFile();
+    void new_namesFileInRadDirWithoutSeparator();
+    void import_data();
+    void import();
+    void import_failure_changesNothing_data();
+    void import_failure_changesNothing();
+};
+
+void TestFileCommands::open_loadRule_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<QByteArray>>("textures");
+
+    QTest::newRow("CR LF") << QByteArray("a\t\t1 1 1 1\r\nb\t\t1 1 1 1\r\n") << QList<QByteArray>{"a", "b"};
+    QTest::newRow("LF") << QByteArray("a\t\t1 1 1 1\nb\t\t1 1 1 1\n") << QList<QByteArray>{"a", "b"};
+    QTest::newRow("CR") << QByteArray("a\t\t1 1 1 1\rb\t\t1 1 1 1\r") << QList<QByteArray>{"a", "b"};
+    QTest::newRow("mixed") << QByteArray("c\t\t1 1 1 1\ra\t\t1 1 1 1\nb\t\t1 1 1 1\r\n") << QList<QByteArray>{"a", "b", "c"};
+    QTest::newRow("no final line end") << QByteArray("b\t\t1 1 1 1\r\na\t\t1 1 1 1") << QList<QByteArray>{"a", "b"};
+    QTest::newRow("NUL ends the text") << QByteArray("b\t\t1 1 1 1\r\na\t\t1 1 1 1\0\r\nz\t\t1 1 1 1\r\n", 38)
+                                       << QList<QByteArray>{"a", "b"};
+    QTest::newRow("empty file") << QByteArray() << QList<QByteArray>{""};
+}
+
+void TestFileCommands::open_loadRule()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<QByteArray>, textures);
+    writeBytes(path("f.rad"), bytes);
+    const QString label = f.window->lblRGB->text();
+    curRow = 2;
+    f.window->OpenRadFile(path("f.rad"));
+    QCOMPARE(this->textures(), textures);
+    QCOMPARE(currentFile, path("f.rad"));
+    if (bytes.isEmpty()) {
+        // No lines: curRow and the side panel keep their values.
+        QCOMPARE(curRow, 2);
+        QCOMPARE(f.window->lblRGB->text(), label);
+    } else {
+        QCOMPARE(curRow, 1);
+        QCOMPARE(f.window->lblRGB->text(), QStringLiteral("1 , 1 , 1"));
+    }
+}
+
+void TestFileCommands::open_sortsWithoutRegardToCase()
+{
+    writeBytes(path("f.rad"), "Wall_d\t\t1 1 1 1\r\nwall_b\t\t1 1 1 1\r\nWALL_c\t\t1 1 1 1\r\nWALL_B\t\t1 1 1 1\r\n");
+    f.window->OpenRadFile(path("f.rad"));
+    const QList<QByteArray> t = textures();
+    QCOMPARE(t.size(), 4);
+    QCOMPARE(QSet<QByteArray>(t.begin(), t.begin() + 2), (QSet<QByteArray>{"wall_b", "WALL_B"}));
+    QCOMPARE(t[2], QByteArray("WALL_c"));
+    QCOMPARE(t[3], QByteArray("Wall_d"));
+}
+
+void TestFileCommands::open_setsCaptionAndCurrentFile()
+{
+    QCOMPARE(currentFile, path("start.rad"));
+    QCOMPARE(f.window->windowTitle(), "Corvale Varrow RAD Editor - " + path("start.rad"));
+    QCOMPARE(f.cell(0, 1), QByteArray("second"));
+    QCOMPARE(f.window->gridMain->Row(), 1);
+}
+
+void TestFileCommands::open_failure_changesNothing_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("missing") << QByteArray("<none>") << QStringLiteral("Cannot open file %1.");
+    QTest::newRow("a directory") << QByteArray("<dir>") << QStringLiteral("Cannot open file %1.");
+    QTest::newRow("empty line sorts first") << QByteArray("a\t\t1 1 1 1\r\n\r\n")
+                                            << QStringLiteral("'' is not a valid integer value.");
+    QTest::newRow("two line ends at the end") << QByteArray("a\t\t1 1 1 1\r\n\r\n")
+                                              << QStringLiteral("'' is not a valid integer value.");
+    QTest::newRow("first line too short") << QByteArray("a 1 2\r\nb\t\t1 1 1 1\r\n")
+                                          << QStringLiteral("'' is not a valid integer value.");
+    QTest::newRow("colour not a number") << QByteArray("a\t\tred 1 1 1\r\n")
+                                         << QStringLiteral("'red' is not a valid integer value.");
+}
+
+void TestFileCommands::open_failure_changesNothing()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    const QString target = path("bad.rad");
+    if (bytes == "<dir>")
+        QVERIFY(QDir().mkdir(target));
+    else if (bytes != "<none>")
+        writeBytes(target, bytes);
+    f.window->gridMain->setRow(2);
+    const Before b = before();
+
+    modal::BoxRecord box;
+    modal::acceptBox(&box);
+    guard([&] { f.window->OpenRadFile(target); });
+    QVERIFY(box.seen);
+    QCOMPARE(box.text, message.contains(u"%1") ? message.arg(target) : message);
+    verifyUnchanged(b);
+    // Save writes the previous table to the previous file.
+    f.window->itemFileSave->trigger();
+    QCOMPARE(readBytes(path("start.rad")), QByteArray("second\t\t1 1 1 1\r\nstart\t\t9 8 7 6\r\n"));
+}
+
+void TestFileCommands::save_writesTableInOrder()
+{
+    f.fill({{"tex", "255", "128", "0", "300"}, {"", "1", "1", "1", "1"}, {"pad", "1", "2", "3", "300      "}, {"   ", "", "", "", ""}});
+    f.window->itemFileSave->trigger();
+    QCOMPARE(readBytes(path("start.rad")),
+             QByteArray("tex\t\t255 128 0 300\r\npad\t\t1 2 3 300      \r\n   \t\t   \r\n"));
+    QCOMPARE(currentFile, path("start.rad"));
+}
+
+void TestFileCommands::save_newTable_writesEmptyFile()
+{
+    radDir = files() + u'/';
+    f.window->itemFileNew->trigger();
+    f.window->itemFileSave->trigger();
+    QCOMPARE(readBytes(path("newRadFile.rad")), QByteArray());
+}
+
+void TestFileCommands::save_keepsBytesOfAnyEncoding()
+{
+    const QByteArray bytes = "m\xe9tal\t\t1 2 3 4\r\n\xc3\xa9t\xc3\xa9\t\t5 6 7 8\r\n\xff\xfe\t\t0 0 0 0\r\n";
+    writeBytes(path("enc.rad"), bytes);
+    f.window->OpenRadFile(path("enc.rad"));
+    f.window->itemFileSave->trigger();
+    const QByteArray saved = readBytes(path("enc.rad"));
+    QCOMPARE(saved.size(), bytes.size());
+    for (const QByteArray &line : bytes.split('\n'))
+        QVERIFY(saved.contains(line));
+}
+
+void TestFileCommands::save_failure_keepsOldFile_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing folder") << "missing folder" << "Cannot create file %1.";
+    QTest::newRow("target is a directory") << "directory" << "Cannot create file %1.";
+    QTest::newRow("disk full") << "disk full" << "Stream write error.";
+}
+
+void TestFileCommands::save_failure_keepsOldFile()
+{
+    QFETCH(QString, failure);
+    QFETCH(QString, message);
+    QString target = path("start.rad");
+    if (failure == u"missing folder")
+        target = path("nowhere/x.rad");
+    else if (failure == u"directory")
+        QVERIFY(QDir().mkdir(target = path("dir.rad")));
+    else
+        safesave::setWriteFunctionForTesting([](int, const void *, size_t) -> ssize_t {
+            errno = ENOSPC;
+            return -1;
+        });
+    const QByteArray old = readBytes(path("start.rad"));
+    currentFile = target;
+    modal::BoxRecord box;
+    modal::acceptBox(&box);
+    f.window->itemFileSave->trigger();
+    QVERIFY(box.seen);
+    QCOMPARE(box.text, message.contains(u"%1") ? message.arg(target) : message);
+    QCOMPARE(readBytes(path("start.rad")), old);
+    QCOMPARE(QDir(files()).entryList(QDir::Files | QDir::Hidden), QStringList{"start.rad"});
+}
+
+void TestFileCommands::new_namesFileInRadDirWithoutSeparator()
+{
+    radDir = QStringLiteral("/maps");
+    f.window->itemFileNew->trigger();
+    QCOMPARE(currentFile, QStringLiteral("/mapsnewRadFile.rad"));
+    QCOMPARE(f.window->windowTitle(), QStringLiteral("Corvale Varrow RAD Editor - /mapsnewRadFile.rad"));
+    QCOMPARE(f.rowField(), QStringLiteral("0"));
+    QCOMPARE(f.totalField(), QStringLiteral("0"));
+    QCOMPARE(f.window->gridMain->RowCount(), 2);
+}
+
+void TestFileCommands::import_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("dump");
+    QTest::addColumn<QString>("radName");
+    QTest::addColumn<QList<QByteArray>>("textures");
+
+    QTest::newRow("cut at first dot") << "walls.old.txt" << QByteArray("b\r\na\r\n") << "walls.rad"
+                                      << QList<QByteArray>{"a", "b"};
+    QTest::newRow("no dot") << "walls" << QByteArray("a\n") << "walls.rad" << QList<QByteArray>{"a"};
+    QTest::newRow("leading dot") << ".hidden.txt" << QByteArray("a\n") << ".rad" << QList<QByteArray>{"a"};
+    QTest::newRow("mixed case and repeats") << "m.txt" << QByteArray("Wall_d\nwall_b\nWALL_c\nWall_d\n") << "m.rad"
+                                            << QList<QByteArray>{"wall_b", "WALL_c", "Wall_d", "Wall_d"};
+    QTest::newRow("blanks around names") << "b.txt" << QByteArray("  zed  \nmid\n") << "b.rad"
+                                         << QList<QByteArray>{"zed", "mid"};
+    QTest::newRow("empty dump") << "e.txt" << QByteArray() << "e.rad" << QList<QByteArray>{""};
+    QTest::newRow("nothing before NUL") << "n.txt" << QByteArray("\0a\n", 3) << "n.rad" << QList<QByteArray>{""};
+}
+
+void TestFileCommands::import()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, dump);
+    QFETCH(QString, radName);
+    QFETCH(QList<QByteArray>, textures);
+
+    radDir = files() + QStringLiteral("/rads/");
+    writeBytes(path(name), dump);
+    f.window->importDump(path(name));
+    QCOMPARE(currentFile, radDir + radName);
+    QCOMPARE(f.window->windowTitle(), "Corvale Varrow RAD Editor - " + radDir + radName);
+    QCOMPARE(this->textures(), textures);
+    QCOMPARE(f.rowField(), QStringLiteral("1"));
+    QCOMPARE(f.totalField(), QString::number(textures.size()));
+    if (!dump.isEmpty() && dump[0] != '\0') {
+        for (int c = 1; c < 5; ++c)
+            QCOMPARE(f.cell(c, 1), QByteArray("0"));
+    }
+    QVERIFY(!QFile::exists(radDir + radName));
+    // Importing again gives the same name and table.
+    f.window->importDump(path(name));
+    QCOMPARE(currentFile, radDir + radName);
+    QCOMPARE(this->textures(), textures);
+}
+
+void TestFileCommands::import_failure_changesNothing_data()
+{
+    QTest::addColumn<QByteArray>("dump");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing") << QByteArray("<none>") << "Cannot open file %1.";
+    QTest::newRow("empty line") << QByteArray("a\r\n\r\nb\r\n") << "'' is not a valid integer value.";
+    QTest::newRow("two line ends at the end") << QByteArray("a\r\n\r\n") << "'' is not a valid integer value.";
+    QTest::newRow("name with a blank first") << QByteArray("a b\r\nz\r\n") << "'b' is not a valid integer value.";
+}
+
+void TestFileCommands::import_failure_changesNothing()
+{
+    QFETCH(QByteArray, dump);
+    QFETCH(QString, message);
+    if (dump != "<none>")
+        writeBytes(path("d.txt"), dump);
+    const Before b = before();
+    modal::BoxRecord box;
+    modal::acceptBox(&box);
+    guard([&] { f.window->importDump(path("d.txt")); });
+    QVERIFY(box.seen);
+    QCOMPARE(box.text, message.contains(u"%1") ? message.arg(path("d.txt")) : message);
+    verifyUnchanged(b);
+}
+
+QTEST_MAIN(TestFileCommands)
+#include "tst_filecommands.moc"

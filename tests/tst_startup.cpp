@@ -1,0 +1,196 @@
+#include "files.h"
+#include "mainwindow.h"
+#include "modal.h"
+
+#include "platform/maskedit.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QSignalSpy>
+
+// Start-up, the settings file and closing, each on a program directory of
+// its own.
+class TestStartup : public QObject
+{
+    Q_OBJECT
+    MainWindowFixture f;
+    QTemporaryDir other;
+
+    QString ini() const { return f.programPath() + "varrow.ini"; }
+    static QByteArray settings(const QString &raddir, const QString &curfile)
+    {
+        return "[defaults]\r\nraddir=" + raddir.toUtf8() + "\r\ncurfile=" + curfile.toUtf8() + "\r\n";
+    }
+
+private slots:
+    void initTestCase() { initTestApplication(); }
+    void cleanup()
+    {
+        modal::closeAll();
+        f.close();
+    }
+
+    void firstStart_noSettingsFile();
+    void firstStart_opensNewRadFileInProgramDir();
+    void curfile_existing_isOpened();
+    void curfile_notReopened_data();
+    void curfile_notReopened();
+    void curfile_unreadable_showsErrorAndKeepsNewTable();
+    void raddir_usedByLaterNew();
+    void settings_reading_data();
+    void settings_reading();
+    void close_keepsOtherSectionsAndLines();
+    void close_settingsNotWritable_showsErrorAndStillEnds();
+};
+
+void TestStartup::firstStart_noSettingsFile()
+{
+    f.open();
+    QCOMPARE(programDir, f.programPath());
+    QCOMPARE(radDir, f.programPath());
+    QCOMPARE(currentFile, f.programPath() + "newRadFile.rad");
+    QCOMPARE(f.window->windowTitle(), "Corvale Varrow RAD Editor - " + f.programPath() + "newRadFile.rad");
+    QCOMPARE(f.window->gridMain->RowCount(), 2);
+    QCOMPARE(f.rowField(), QStringLiteral("1"));
+    QCOMPARE(f.totalField(), QStringLiteral("1"));
+    QCOMPARE(f.window->edIntensity->Text(), QByteArray("0        "));
+    QCOMPARE(f.window->pnlColor->Color(), 0);
+    QVERIFY(!QFile::exists(ini()));
+
+    const QString program = f.programPath();
+    f.window->close();
+    QCOMPARE(readBytes(ini()), settings(program, program + "newRadFile.rad"));
+}
+
+void TestStartup::firstStart_opensNewRadFileInProgramDir()
+{
+    f.open([](const QString &dir) { writeBytes(dir + "newRadFile.rad", "b\t\t1 2 3 4\r\na\t\t5 6 7 8\r\n"); });
+    QCOMPARE(f.cell(0, 1), QByteArray("a"));
+    QCOMPARE(f.totalField(), QStringLiteral("2"));
+    QCOMPARE(f.window->lblRGB->text(), QStringLiteral("5 , 6 , 7"));
+}
+
+void TestStartup::curfile_existing_isOpened()
+{
+    const QString rad = other.path() + "/level.rad";
+    writeBytes(rad, "Wall_d\t\t1 1 1 10\r\nwall_b\t\t2 3 4 20\r\nWALL_c\t\t3 3 3 30\r\n");
+    f.open([&](const QString &dir) { writeBytes(dir + "varrow.ini", settings(dir, rad)); });
+    QCOMPARE(currentFile, rad);
+    QCOMPARE(f.window->windowTitle(), "Corvale Varrow RAD Editor - " + rad);
+    QCOMPARE(f.rowField(), QStringLiteral("1"));
+    QCOMPARE(f.totalField(), QStringLiteral("3"));
+    QCOMPARE(f.cell(0, 1), QByteArray("wall_b"));
+    QCOMPARE(f.window->lblRGB->text(), QStringLiteral("2 , 3 , 4"));
+    QCOMPARE(f.window->edIntensity->Text(), QByteArray("20       "));
+    QCOMPARE(curRow, 1);
+}
+
+void TestStartup::curfile_notReopened_data()
+{
+    QTest::addColumn<QString>("curfile");
+    QTest::newRow("missing path") << other.path() + "/gone.rad";
+    QTest::newRow("a directory") << other.path();
+    QTest::newRow("empty value") << QString();
+}
+
+void TestStartup::curfile_notReopened()
+{
+    QFETCH(QString, curfile);
+    f.open([&](const QString &dir) { writeBytes(dir + "varrow.ini", settings(dir, curfile)); });
+    QCOMPARE(f.window->gridMain->RowCount(), 2);
+    QCOMPARE(f.rowField(), QStringLiteral("1"));
+    QCOMPARE(f.totalField(), QStringLiteral("1"));
+    // The caption and Save keep naming the new table's file.
+    QCOMPARE(currentFile, f.programPath() + "newRadFile.rad");
+    QCOMPARE(f.window->windowTitle(), "Corvale Varrow RAD Editor - " + currentFile);
+}
+
+void TestStartup::curfile_unreadable_showsErrorAndKeepsNewTable()
+{
+    const QString rad = other.path() + "/broken.rad";
+    const QByteArray content = "\r\n\r\nwall\t\t1 2 3 4\r\n";
+    writeBytes(rad, content);
+    modal::BoxRecord box;
+    f.dir = std::make_unique<QTemporaryDir>();
+    setProgramDirForTesting(f.programPath());
+    writeBytes(f.programPath() + "varrow.ini", settings(f.programPath(), rad));
+    modal::acceptBox(&box);
+    f.window = new TformMain();
+    formMain = f.window;
+    f.window->show();
+    QTRY_VERIFY(box.seen);
+    QCOMPARE(box.text, QStringLiteral("'' is not a valid integer value."));
+    QCOMPARE(f.rowField(), QStringLiteral("0"));
+    QCOMPARE(f.totalField(), QStringLiteral("0"));
+    QCOMPARE(f.window->gridMain->RowCount(), 2);
+    QCOMPARE(currentFile, f.programPath() + "newRadFile.rad");
+    // Save then writes the new table's file, never over the file it could not read.
+    f.window->itemFileSave->trigger();
+    QCOMPARE(readBytes(rad), content);
+}
+
+void TestStartup::raddir_usedByLaterNew()
+{
+    const QString raddir = other.path() + u'/';
+    f.open([&](const QString &dir) {
+        writeBytes(dir + "varrow.ini", "[defaults]\r\nraddir=" + raddir.toUtf8() + "\r\n");
+    });
+    QCOMPARE(radDir, raddir);
+    QCOMPARE(currentFile, f.programPath() + "newRadFile.rad");
+    f.window->itemFileNew->trigger();
+    QCOMPARE(currentFile, raddir + "newRadFile.rad");
+}
+
+void TestStartup::settings_reading_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("raddir");
+
+    const QString dir = QStringLiteral("<program>");
+    QTest::newRow("missing key") << QByteArray("[defaults]\r\ncurfile=x\r\n") << dir;
+    QTest::newRow("missing section") << QByteArray("[other]\r\nraddir=/x/\r\n") << dir;
+    QTest::newRow("present empty") << QByteArray("[defaults]\r\nraddir=\r\n") << QString();
+    QTest::newRow("other case") << QByteArray("[DEFAULTS]\r\nRadDir=/some/where/\r\n") << "/some/where/";
+    QTest::newRow("quoted") << QByteArray("[defaults]\r\nraddir=\"/q/\"\r\n") << "/q/";
+    QTest::newRow("missing directory kept") << QByteArray("[defaults]\r\nraddir=/no/such/dir/\r\n") << "/no/such/dir/";
+    QTest::newRow("2047 characters") << "[defaults]\r\nraddir=" + QByteArray(3000, 'a') + "\r\n" << QString(2047, u'a');
+}
+
+void TestStartup::settings_reading()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, raddir);
+    f.open([&](const QString &dir) { writeBytes(dir + "varrow.ini", file); });
+    QCOMPARE(radDir, raddir == u"<program>" ? f.programPath() : raddir);
+}
+
+void TestStartup::close_keepsOtherSectionsAndLines()
+{
+    const QByteArray before = "; my notes\r\n[window]\r\nleft=10\r\n\r\n[Defaults]\r\nRADDIR=/old/\r\nextra=1\r\n";
+    f.open([&](const QString &dir) { writeBytes(dir + "varrow.ini", before); });
+    radDir = QStringLiteral("/new/");
+    const QString cur = currentFile;
+    f.window->close();
+    QCOMPARE(readBytes(ini()), QByteArray("; my notes\r\n[window]\r\nleft=10\r\n\r\n[Defaults]\r\nRADDIR=/new/\r\nextra=1\r\n"
+                                         "curfile=") + cur.toUtf8() + "\r\n");
+}
+
+void TestStartup::close_settingsNotWritable_showsErrorAndStillEnds()
+{
+    f.open();
+    // A directory where the settings file should be: it cannot be written.
+    QVERIFY(QDir().mkdir(ini()));
+    modal::BoxRecord box;
+    modal::acceptBox(&box);
+    QSignalSpy destroyed(f.window, &QObject::destroyed);
+    f.window->setAttribute(Qt::WA_DeleteOnClose);
+    f.window->itemFileExit->trigger();
+    QVERIFY(box.seen);
+    QCOMPARE(box.text, "Unable to write to " + ini() + u'.');
+    QCOMPARE(box.caption, QStringLiteral("CV Varrow"));
+    QTRY_COMPARE(destroyed.size(), 1);
+    f.window = nullptr;
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
