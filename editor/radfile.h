@@ -18,6 +18,8 @@ class RadFields
 {
 public:
     void cut(QByteArrayView line);
+    // The cells would outlive a line that is gone at the end of the call.
+    void cut(QByteArray &&line) = delete;
     const std::array<QByteArrayView, 5> &cells() const { return m_cells; }
 
 private:

@@ -12,7 +12,8 @@ ctest --test-dir build --output-on-failure --parallel "$(nproc)"
 scripts/setup.sh build-asan -DVARROW_SANITIZE=ON
 # LeakSanitizer cannot work under ptrace (a debugger, some containers).
 leaks=1
-if ! ASAN_OPTIONS=detect_leaks=1 build-asan/bin/lsan_probe 2>&1 | grep -q "detected memory leaks"; then
+probe=$(ASAN_OPTIONS=detect_leaks=1 build-asan/bin/lsan_probe 2>&1 || true)
+if ! grep -q "detected memory leaks" <<<"$probe"; then
   echo "LeakSanitizer does not work on this machine: the sanitizer run checks no leaks"
   leaks=0
 fi

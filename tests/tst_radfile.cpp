@@ -87,8 +87,9 @@ void TestRadFile::roundTrip()
 {
     QFETCH(Cells, written);
     QFETCH(Cells, read);
+    const QByteArray line = radLine(written[0], written[1], written[2], written[3], written[4]);
     RadFields fields;
-    fields.cut(radLine(written[0], written[1], written[2], written[3], written[4]));
+    fields.cut(line);
     for (int c = 0; c < 5; ++c)
         QCOMPARE(fields.cells()[size_t(c)].toByteArray(), read[c]);
 }
