@@ -74,16 +74,18 @@ QByteArray binaryBytes()
     return bytes;
 }
 
-// What loading gives by the load rule, the sort and the side panel's
-// conversion of the first entry: the exception box's text, or nothing.
-QString loadOutcome(const QByteArray &bytes)
+// What loading gives by the load rule, the sort, the suffix a dump's names
+// get and the side panel's conversion of the first entry: the exception
+// box's text, or nothing.
+QString loadOutcome(const QByteArray &bytes, const QByteArray &suffix)
 {
     StringList lines = StringList::fromBytes(bytes);
     lines.sort();
     if (lines.count() == 0)
         return {};
     RadFields fields;
-    fields.cut(lines.at(0));
+    const QByteArray first = lines.at(0).toByteArray() + suffix;
+    fields.cut(first);
     for (int c = 1; c < 4; ++c) {
         int32_t value = 0;
         if (!tryStrToInt(fields.cells()[size_t(c)], value))
@@ -303,25 +305,34 @@ void TestFaults::close_settingsNotWritable_showsErrorAndCloses()
 void TestFaults::open_hostileFile_data()
 {
     QTest::addColumn<Hostile>("kind");
-    QTest::newRow("50 MB texture") << Hostile::HugeTexture;
-    QTest::newRow("50 MB line without separator") << Hostile::HugeWord;
-    QTest::newRow("binary") << Hostile::Binary;
-    QTest::newRow("invalid UTF-8") << Hostile::InvalidUtf8;
-    QTest::newRow("a million empty lines") << Hostile::MillionEmptyLines;
-    QTest::newRow("a million entries") << Hostile::MillionEntries;
+    QTest::addColumn<bool>("dump");
+    for (const bool dump : {false, true}) {
+        const char *how = dump ? "import, " : "open, ";
+        QTest::addRow("%s50 MB texture", how) << Hostile::HugeTexture << dump;
+        if (!dump)
+            QTest::addRow("%s50 MB line without separator", how) << Hostile::HugeWord << dump;
+        QTest::addRow("%sbinary", how) << Hostile::Binary << dump;
+        QTest::addRow("%sinvalid UTF-8", how) << Hostile::InvalidUtf8 << dump;
+        QTest::addRow("%sa million empty lines", how) << Hostile::MillionEmptyLines << dump;
+        QTest::addRow("%sa million entries", how) << Hostile::MillionEntries << dump;
+    }
 }
 
 void TestFaults::open_hostileFile()
 {
     QFETCH(Hostile, kind);
+    QFETCH(bool, dump);
     constexpr qsizetype huge = 50 * 1024 * 1024;
     constexpr int million = 1000000;
+    // A dump holds names only; the import gives each the suffix.
+    const QByteArray entry = dump ? QByteArray() : QByteArray("\t\t1 2 3 4");
+    const QByteArray suffix = dump ? QByteArray("\t\t0 0 0 0") : QByteArray();
     QByteArray bytes;
     QString message; // the exception box's text when the load fails
     int rows = 0;    // the entries of a load that completes
     switch (kind) {
     case Hostile::HugeTexture:
-        bytes = QByteArray(huge, 'x') + "\t\t1 2 3 4\r\n";
+        bytes = QByteArray(huge, 'x') + entry + "\r\n";
         rows = 1;
         break;
     case Hostile::HugeWord:
@@ -330,11 +341,12 @@ void TestFaults::open_hostileFile()
         break;
     case Hostile::Binary:
         bytes = binaryBytes();
-        message = loadOutcome(bytes);
+        message = loadOutcome(bytes, suffix);
         rows = message.isEmpty() ? StringList::fromBytes(bytes).count() : 0;
         break;
     case Hostile::InvalidUtf8:
-        bytes = "a\xff\xfe\t\t1 2 3 4\r\nb\xc3\x28\t\t5 6 7 8\r\nc\xed\xa0\x80\t\t9 9 9 9\r\nd\xc0\xaf\t\t0 0 0 \x80\r\n";
+        for (const char *name : {"a\xff\xfe", "b\xc3\x28", "c\xed\xa0\x80", "d\xc0\xaf"})
+            bytes += name + entry + "\r\n";
         rows = 4;
         break;
     case Hostile::MillionEmptyLines:
@@ -342,7 +354,7 @@ void TestFaults::open_hostileFile()
         message = QStringLiteral("'' is not a valid integer value.");
         break;
     case Hostile::MillionEntries:
-        bytes = repeated("tex\t\t1 2 3 4\r\n", million);
+        bytes = repeated("tex" + entry + "\r\n", million);
         rows = million;
         break;
     }
@@ -352,38 +364,48 @@ void TestFaults::open_hostileFile()
     writeFile(previous, "prev\t\t10 20 30 40\r\n");
     f.window->OpenRadFile(previous);
     const State before = state();
-    const QString path = file(QStringLiteral("hostile.rad"));
+    const QString path = file(dump ? QStringLiteral("hostile.txt") : QStringLiteral("hostile.rad"));
+    const QString radFile = dump ? radDir + QStringLiteral("hostile.rad") : path;
     writeFile(path, bytes);
 
     modal::BoxRecord box;
     if (!message.isEmpty())
         modal::acceptBox(&box);
-    guard([&] { f.window->OpenRadFile(path); });
+    guard([&] {
+        if (dump)
+            f.window->importDump(path);
+        else
+            f.window->OpenRadFile(path);
+    });
     if (!message.isEmpty()) {
         QVERIFY(box.seen);
         QCOMPARE(box.text, message);
         QVERIFY(state() == before);
         return;
     }
-    QCOMPARE(currentFile, path);
-    QCOMPARE(f.window->windowTitle(), "Corvale Varrow RAD Editor - " + path);
+    QCOMPARE(currentFile, radFile);
+    QCOMPARE(f.window->windowTitle(), "Corvale Varrow RAD Editor - " + radFile);
     QCOMPARE(f.window->gridMain->RowCount(), rows + 1);
     QTest::qWait(50); // the table is painted with what it now holds
 
+    const QByteArray red = dump ? "0" : "1";
     switch (kind) {
     case Hostile::HugeTexture:
         QCOMPARE(f.window->gridMain->Cells(0, 1).size(), huge);
-        QCOMPARE(f.cell(4, 1), QByteArray("4"));
-        QCOMPARE(f.window->lblRGB->text(), QStringLiteral("1 , 2 , 3"));
+        QCOMPARE(f.cell(1, 1), red);
+        QCOMPARE(f.window->lblRGB->text(), dump ? QStringLiteral("0 , 0 , 0") : QStringLiteral("1 , 2 , 3"));
         break;
-    case Hostile::InvalidUtf8:
+    case Hostile::InvalidUtf8: {
         // Bytes come back as they were read.
         f.window->itemFileSave->trigger();
-        QCOMPARE(readFile(path), bytes);
+        QByteArray written = bytes;
+        written.replace("\r\n", suffix + "\r\n");
+        QCOMPARE(readFile(radFile), written);
         break;
+    }
     case Hostile::MillionEntries:
         QCOMPARE(f.cell(0, million), QByteArray("tex"));
-        QCOMPARE(f.cell(4, million), QByteArray("4"));
+        QCOMPARE(f.cell(1, million), red);
         break;
     default:
         break;
