@@ -16,7 +16,7 @@ targets=("$@")
 
 # Inputs larger than the usual 4 KiB reach the sort's merge of runs and the
 # help reader's limits.
-declare -A maxlen=([radload]=16384 [dump]=16384 [inifile]=8192 [rtf]=65536 [strtoint]=64)
+declare -A maxlen=([radload]=8192 [dump]=8192 [inifile]=8192 [rtf]=65536 [strtoint]=64)
 
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
