@@ -1,5 +1,7 @@
 #include "platform/rtfreader.h"
 
+#include "platform/text.h"
+
 #include <QColor>
 #include <QHash>
 #include <QList>
@@ -310,17 +312,6 @@ const QHash<QByteArray, Word> &words()
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 class RtfReader
 {
 public:
@@ -431,8 +422,8 @@ private:
         }
         if (c == '\'') {
             ++i;
-            if (i + 1 < n && hexValue(m_data[i]) >= 0 && hexValue(m_data[i + 1]) >= 0) {
-                const uchar byte = uchar(hexValue(m_data[i]) * 16 + hexValue(m_data[i + 1]));
+            if (i + 1 < n && hexDigitValue(m_data[i]) >= 0 && hexDigitValue(m_data[i + 1]) >= 0) {
+                const uchar byte = uchar(hexDigitValue(m_data[i]) * 16 + hexDigitValue(m_data[i + 1]));
                 i += 2;
                 if (m_overflow > 0)
                     return i;

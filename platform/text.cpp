@@ -7,9 +7,7 @@ QByteArray IntToStr(int32_t value)
     return QByteArray::number(value);
 }
 
-namespace {
-
-int hexDigit(char c)
+int hexDigitValue(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -19,8 +17,6 @@ int hexDigit(char c)
         return c - 'A' + 10;
     return -1;
 }
-
-} // namespace
 
 bool tryStrToInt(QByteArrayView text, int32_t &value)
 {
@@ -46,7 +42,7 @@ bool tryStrToInt(QByteArrayView text, int32_t &value)
             return false;
         uint64_t v = 0;
         for (; i < n; ++i) {
-            const int d = hexDigit(text[i]);
+            const int d = hexDigitValue(text[i]);
             if (d < 0)
                 return false;
             v = v * 16 + uint64_t(d);

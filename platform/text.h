@@ -20,6 +20,9 @@ int32_t StrToInt(QByteArrayView text);
 // Same rule; false instead of the exception.
 bool tryStrToInt(QByteArrayView text, int32_t &value);
 
+// 0 to 15 for a hexadecimal digit of either case, -1 for anything else.
+int hexDigitValue(char c);
+
 // Removes every character of code 0 to 32 from both ends.
 QByteArray Trim(QByteArrayView text);
 

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test headless: in the
-# plain build, then again under AddressSanitizer, LeakSanitizer and
-# UndefinedBehaviorSanitizer, where any report fails its test; then every
-# fuzz target for VARROW_FUZZ_SECONDS (default 30) seconds.
+# plain build; then every fuzz target for VARROW_FUZZ_SECONDS (default 30)
+# seconds; then the whole suite again under AddressSanitizer, LeakSanitizer
+# and UndefinedBehaviorSanitizer, where any report fails its test. The
+# sanitizer run's ctest summary closes the output.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export QT_QPA_PLATFORM=offscreen
 scripts/setup.sh build
 ctest --test-dir build --output-on-failure --parallel "$(nproc)"
+
+scripts/fuzz.sh "${VARROW_FUZZ_SECONDS:-30}"
 
 scripts/setup.sh build-asan -DVARROW_SANITIZE=ON
 # LeakSanitizer cannot work under ptrace (a debugger, some containers).
@@ -22,4 +25,3 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)"
 
-scripts/fuzz.sh "${VARROW_FUZZ_SECONDS:-30}"

@@ -2,8 +2,10 @@
 // Small helpers for tests on real files.
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 inline void writeBytes(const QString &path, const QByteArray &bytes)
 {
@@ -19,4 +21,11 @@ inline QByteArray readBytes(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray("<missing>");
     return file.readAll();
+}
+
+// Everything in a folder, hidden files included: a temporary file left
+// behind shows up here.
+inline QStringList entries(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }

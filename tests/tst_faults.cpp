@@ -2,6 +2,7 @@
 // crash it, hang it or cost a file on disk.
 
 #include "mainwindow.h"
+#include "files.h"
 #include "modal.h"
 #include "nobody.h"
 #include "tmpfs.h"
@@ -21,27 +22,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<cannot read>";
-    return file.readAll();
-}
-
-// Hidden files too: a temporary file left behind shows up here.
-QStringList entries(const QString &dir)
-{
-    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
 
 void chmodPath(const QString &path, mode_t mode)
 {
@@ -174,7 +154,7 @@ void TestFaults::save_fullFileSystem_keepsOldFile()
     }
     const QString path = folder + QStringLiteral("/lights.rad");
     const QByteArray old = "old\t\t1 2 3 4\r\n";
-    writeFile(path, old);
+    writeBytes(path, old);
     f.window->OpenRadFile(path);
     // Far more than the 64 KiB file system holds.
     QList<QList<QByteArray>> rows;
@@ -189,7 +169,7 @@ void TestFaults::save_fullFileSystem_keepsOldFile()
     QVERIFY(box.seen);
     QCOMPARE(box.caption, QStringLiteral("CV Varrow"));
     QCOMPARE(box.text, QStringLiteral("Stream write error."));
-    QCOMPARE(readFile(path), old);
+    QCOMPARE(readBytes(path), old);
     QCOMPARE(entries(folder), before);
     QCOMPARE(currentFile, path);
     QCOMPARE(f.cell(0, 4000), QByteArray("texture_3999"));
@@ -216,7 +196,7 @@ void TestFaults::save_folderTurnsReadOnly_keepsOldFile()
     }
     const QString path = folder + QStringLiteral("/lights.rad");
     const QByteArray old = "old\t\t1 2 3 4\r\n";
-    writeFile(path, old);
+    writeBytes(path, old);
     f.window->OpenRadFile(path);
     f.fill({{"new", "9", "9", "9", "9"}});
 
@@ -238,7 +218,7 @@ void TestFaults::save_folderTurnsReadOnly_keepsOldFile()
     }
     QVERIFY(box.seen);
     QCOMPARE(box.text, "Cannot create file " + path + u'.');
-    QCOMPARE(readFile(path), old);
+    QCOMPARE(readBytes(path), old);
     QCOMPARE(entries(folder), before);
     if (how == ReadOnly::Permissions)
         chmodPath(folder, 0755);
@@ -260,7 +240,7 @@ void TestFaults::close_settingsNotWritable_showsErrorAndCloses()
     f.open([&](const QString &dir) {
         if (how != Unwritable::ReadOnlyFolder)
             mount.emplace(dir, "size=64k");
-        writeFile(dir + QStringLiteral("varrow.ini"), old);
+        writeBytes(dir + QStringLiteral("varrow.ini"), old);
     });
     if (mount && !mount->mounted())
         QSKIP("cannot mount a file system here");
@@ -297,7 +277,7 @@ void TestFaults::close_settingsNotWritable_showsErrorAndCloses()
     QCOMPARE(box.text, "Unable to write to " + ini + u'.');
     QTRY_COMPARE(destroyed.size(), 1);
     f.window = nullptr;
-    QCOMPARE(readFile(ini), old);
+    QCOMPARE(readBytes(ini), old);
     if (how == Unwritable::ReadOnlyFolder)
         chmodPath(f.programPath(), 0755);
 }
@@ -361,12 +341,12 @@ void TestFaults::open_hostileFile()
 
     f.open();
     const QString previous = file(QStringLiteral("previous.rad"));
-    writeFile(previous, "prev\t\t10 20 30 40\r\n");
+    writeBytes(previous, "prev\t\t10 20 30 40\r\n");
     f.window->OpenRadFile(previous);
     const State before = state();
     const QString path = file(dump ? QStringLiteral("hostile.txt") : QStringLiteral("hostile.rad"));
     const QString radFile = dump ? radDir + QStringLiteral("hostile.rad") : path;
-    writeFile(path, bytes);
+    writeBytes(path, bytes);
 
     modal::BoxRecord box;
     if (!message.isEmpty())
@@ -400,7 +380,7 @@ void TestFaults::open_hostileFile()
         f.window->itemFileSave->trigger();
         QByteArray written = bytes;
         written.replace("\r\n", suffix + "\r\n");
-        QCOMPARE(readFile(radFile), written);
+        QCOMPARE(readBytes(radFile), written);
         break;
     }
     case Hostile::MillionEntries:

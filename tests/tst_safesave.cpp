@@ -1,3 +1,5 @@
+#include "files.h"
+#include "tmpfs.h"
 #include "platform/exceptions.h"
 #include "platform/safesave.h"
 #include "nobody.h"
@@ -13,28 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<cannot read>";
-    return file.readAll();
-}
-
-// Everything in a folder, hidden files included: a temporary file left
-// behind shows up here.
-QStringList entries(const QString &dir)
-{
-    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
 
 struct stat statOf(const QString &path)
 {
@@ -59,31 +39,6 @@ void chmodPath(const QString &path, mode_t mode)
 {
     QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode), 0);
 }
-
-// A small file system of our own, where mounting is allowed (root).
-class TmpfsMount
-{
-public:
-    TmpfsMount(const QString &dir, const char *options)
-        : m_dir(QFile::encodeName(dir))
-        , m_mounted(::mount("tmpfs", m_dir.constData(), "tmpfs", 0, options) == 0)
-    {
-    }
-    ~TmpfsMount()
-    {
-        if (m_mounted)
-            ::umount2(m_dir.constData(), MNT_DETACH);
-    }
-    bool mounted() const { return m_mounted; }
-    bool makeReadOnly()
-    {
-        return ::mount("tmpfs", m_dir.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-    }
-
-private:
-    QByteArray m_dir;
-    bool m_mounted;
-};
 
 int calls = 0;
 
@@ -160,7 +115,7 @@ void TestSafeSave::newFile()
     const QString path = dir.filePath("new.rad");
 
     writeFileSafely(path, bytes);
-    QCOMPARE(readFile(path), bytes);
+    QCOMPARE(readBytes(path), bytes);
     QCOMPARE(entries(dir.path()), QStringList{"new.rad"});
     QCOMPARE(modeOf(path), mode_t(0666 & ~currentUmask()));
 }
@@ -169,15 +124,15 @@ void TestSafeSave::replace()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("old.rad");
-    writeFile(path, "a long old content, longer than the new one\r\n");
+    writeBytes(path, "a long old content, longer than the new one\r\n");
 
     writeFileSafely(path, "new\r\n");
-    QCOMPARE(readFile(path), QByteArray("new\r\n"));
+    QCOMPARE(readBytes(path), QByteArray("new\r\n"));
     QCOMPARE(entries(dir.path()), QStringList{"old.rad"});
 
     const QString relative = QDir::current().relativeFilePath(path);
     writeFileSafely(relative, "again\r\n");
-    QCOMPARE(readFile(path), QByteArray("again\r\n"));
+    QCOMPARE(readBytes(path), QByteArray("again\r\n"));
     QCOMPARE(entries(dir.path()), QStringList{"old.rad"});
 }
 
@@ -203,7 +158,7 @@ void TestSafeSave::refused()
     QVERIFY(QDir().mkdir(folder));
     const QString existing = folder + "/file.rad";
     const QByteArray old = "tex\t\t1 2 3 4\r\n";
-    writeFile(existing, old);
+    writeBytes(existing, old);
 
     QString path = existing;
     std::optional<TmpfsMount> mount;
@@ -242,7 +197,7 @@ void TestSafeSave::refused()
         mount.emplace(folder, "size=1m");
         if (!mount->mounted())
             QSKIP("cannot mount a file system here");
-        writeFile(existing, old);
+        writeBytes(existing, old);
         QVERIFY(mount->makeReadOnly());
         break;
     }
@@ -258,7 +213,7 @@ void TestSafeSave::refused()
     } catch (const EFCreateError &e) {
         QCOMPARE(e.message(), "Cannot create file " + path);
     }
-    QCOMPARE(readFile(existing), old);
+    QCOMPARE(readBytes(existing), old);
     QCOMPARE(entries(folder), before);
     if (refusal == Refusal::ReadOnlyFolder)
         chmodPath(folder, 0755);
@@ -285,7 +240,7 @@ void TestSafeSave::symlinkKept()
     QVERIFY(QDir(dir.path()).mkpath("links"));
     QVERIFY(QDir(dir.path()).mkpath("files"));
     if (exists)
-        writeFile(dir.filePath(finalFile), "old content\r\n");
+        writeBytes(dir.filePath(finalFile), "old content\r\n");
     QCOMPARE(::symlink("target.rad", QFile::encodeName(dir.filePath("files/link2")).constData()), 0);
     linkTarget.replace("<dir>", dir.path());
     const QString link = dir.filePath("links/link.rad");
@@ -298,7 +253,7 @@ void TestSafeSave::symlinkKept()
     const ssize_t size = ::readlink(QFile::encodeName(link).constData(), buffer, sizeof buffer);
     QCOMPARE(QFile::decodeName(QByteArray(buffer, int(size))), linkTarget);
     QVERIFY(QFileInfo(dir.filePath("files/link2")).isSymLink());
-    QCOMPARE(readFile(dir.filePath(finalFile)), QByteArray("new\r\n"));
+    QCOMPARE(readBytes(dir.filePath(finalFile)), QByteArray("new\r\n"));
     QCOMPARE(entries(dir.filePath("links")), QStringList{"link.rad"});
     QStringList filesAfter = filesBefore;
     if (!exists)
@@ -322,11 +277,11 @@ void TestSafeSave::permissionsKept()
     QFETCH(int, mode);
     QTemporaryDir dir;
     const QString path = dir.filePath("file.rad");
-    writeFile(path, "old\r\n");
+    writeBytes(path, "old\r\n");
     chmodPath(path, mode_t(mode));
 
     writeFileSafely(path, "new\r\n");
-    QCOMPARE(readFile(path), QByteArray("new\r\n"));
+    QCOMPARE(readBytes(path), QByteArray("new\r\n"));
     QCOMPARE(modeOf(path), mode_t(mode));
 }
 
@@ -336,11 +291,11 @@ void TestSafeSave::ownerKept()
         QSKIP("only root may keep another user's ownership");
     QTemporaryDir dir;
     const QString path = dir.filePath("file.rad");
-    writeFile(path, "old\r\n");
+    writeBytes(path, "old\r\n");
     AsNobody::own(path);
 
     writeFileSafely(path, "new\r\n");
-    QCOMPARE(readFile(path), QByteArray("new\r\n"));
+    QCOMPARE(readBytes(path), QByteArray("new\r\n"));
     QCOMPARE(statOf(path).st_uid, AsNobody::id);
     QCOMPARE(statOf(path).st_gid, AsNobody::id);
 }
@@ -364,7 +319,7 @@ void TestSafeSave::writeFailure()
     const QString path = dir.filePath("file.rad");
     const QByteArray old = "old content\r\n";
     if (exists)
-        writeFile(path, old);
+        writeBytes(path, old);
     const QStringList before = entries(dir.path());
 
     safesave::setWriteFunctionForTesting(failures[failure]);
@@ -375,7 +330,7 @@ void TestSafeSave::writeFailure()
         QCOMPARE(e.message(), QStringLiteral("Stream write error"));
     }
     if (exists)
-        QCOMPARE(readFile(path), old);
+        QCOMPARE(readBytes(path), old);
     QCOMPARE(entries(dir.path()), before);
 }
 
@@ -389,7 +344,7 @@ void TestSafeSave::writeInPieces()
 
     safesave::setWriteFunctionForTesting(&onePieceAtATime);
     writeFileSafely(path, bytes);
-    QCOMPARE(readFile(path), bytes);
+    QCOMPARE(readBytes(path), bytes);
 }
 
 void TestSafeSave::fullDisk()
@@ -400,7 +355,7 @@ void TestSafeSave::fullDisk()
         QSKIP("cannot mount a file system here");
     const QString path = dir.filePath("file.rad");
     const QByteArray old(10000, 'o');
-    writeFile(path, old);
+    writeBytes(path, old);
 
     try {
         writeFileSafely(path, QByteArray(1024 * 1024, 'n'));
@@ -408,11 +363,11 @@ void TestSafeSave::fullDisk()
     } catch (const EWriteError &e) {
         QCOMPARE(e.message(), QStringLiteral("Stream write error"));
     }
-    QCOMPARE(readFile(path), old);
+    QCOMPARE(readBytes(path), old);
     QCOMPARE(entries(dir.path()), QStringList{"file.rad"});
 
     writeFileSafely(path, "fits\r\n");
-    QCOMPARE(readFile(path), QByteArray("fits\r\n"));
+    QCOMPARE(readBytes(path), QByteArray("fits\r\n"));
 }
 
 QTEST_APPLESS_MAIN(TestSafeSave)

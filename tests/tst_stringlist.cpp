@@ -1,3 +1,4 @@
+#include "files.h"
 #include "platform/exceptions.h"
 #include "platform/stringlist.h"
 #include "nobody.h"
@@ -29,21 +30,6 @@ StringList listOf(const Lines &lines)
     for (const QByteArray &line : lines)
         list.append(line);
     return list;
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<cannot read>";
-    return file.readAll();
 }
 
 Lines lowered(Lines lines)
@@ -137,7 +123,7 @@ void TestStringList::loadFromFile_readsBytesAsTheyAre()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("dump.txt");
-    writeFile(path, QByteArray("Tex\r\n\xe9t\xe9\nlast\0ignored\n", 22));
+    writeBytes(path, QByteArray("Tex\r\n\xe9t\xe9\nlast\0ignored\n", 22));
 
     StringList list = listOf({"old"});
     list.loadFromFile(path);
@@ -160,7 +146,7 @@ void TestStringList::loadFromFile_failure()
 
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir("folder"));
-    writeFile(dir.filePath("secret.rad"), "tex\t\t1 2 3 4\r\n");
+    writeBytes(dir.filePath("secret.rad"), "tex\t\t1 2 3 4\r\n");
     QVERIFY(QFile::setPermissions(dir.filePath("secret.rad"), QFileDevice::Permissions()));
     QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7755)));
 
@@ -245,11 +231,11 @@ void TestStringList::saveToFile_roundTrip()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("out.rad");
-    writeFile(path, "a much longer old content that must disappear entirely\r\n");
+    writeBytes(path, "a much longer old content that must disappear entirely\r\n");
 
     const Lines lines{"tex\t\t255 128 0 300", "", "\xe9t\xe9\t\t1 2 3 4"};
     listOf(lines).saveToFile(path);
-    QCOMPARE(readFile(path), QByteArray("tex\t\t255 128 0 300\r\n\r\n\xe9t\xe9\t\t1 2 3 4\r\n"));
+    QCOMPARE(readBytes(path), QByteArray("tex\t\t255 128 0 300\r\n\r\n\xe9t\xe9\t\t1 2 3 4\r\n"));
 
     StringList loaded;
     loaded.loadFromFile(path);
