@@ -1,5 +1,6 @@
 #include "platform/cellstore.h"
 
+#include <algorithm>
 #include <numeric>
 #include <stdexcept>
 
@@ -31,7 +32,10 @@ CellStore::Row CellStore::store(const RowTexts &texts)
         row.length[size_t(c)] = uint32_t(n);
         total += uint64_t(n);
     }
-    m_bytes.reserve(m_bytes.size() + total);
+    // Grown by doubling: reserving just what this row needs would move the
+    // whole buffer on every row.
+    if (m_bytes.capacity() - m_bytes.size() < total)
+        m_bytes.reserve(std::max<size_t>(m_bytes.size() + total, 2 * m_bytes.capacity()));
     for (const QByteArrayView &t : texts)
         m_bytes.insert(m_bytes.end(), t.begin(), t.end());
     return row;
