@@ -135,13 +135,26 @@ bool resetPeak()
     return ok;
 }
 
+Clock::time_point firstWriteStart;
 Clock::time_point lastWriteEnd;
+bool writing = false;
 
 ssize_t timedWrite(int fd, const void *data, size_t size)
 {
+    if (!writing) {
+        writing = true;
+        firstWriteStart = Clock::now();
+    }
     const ssize_t written = ::write(fd, data, size);
     lastWriteEnd = Clock::now();
     return written;
+}
+
+// Qt's warnings of the headless platform are no figures.
+void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(message));
 }
 
 void settle()
@@ -155,6 +168,7 @@ int runOnce(int argc, char **argv, const QString &path)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_QPA_PLATFORMTHEME", "");
     QStandardPaths::setTestModeEnabled(true);
+    qInstallMessageHandler(quietMessages);
     QApplication app(argc, argv);
     application::setTitle(QStringLiteral("CV Varrow"));
 
@@ -194,8 +208,8 @@ int runOnce(int argc, char **argv, const QString &path)
     figures["shown_s"] = seconds(openEnd, Clock::now());
     figures["peak_shown_kb"] = double(statusField("VmHWM"));
 
-    // Saving: up to the end of the last write, then the flush to disk
-    // (fsync, close, rename, folder sync).
+    // Saving: the text made from the table, its writing, then the flush to
+    // disk (fsync, close, rename, folder sync).
     const QString saved = programFolder.path() + QStringLiteral("/saved.rad");
     safesave::setWriteFunctionForTesting(timedWrite);
     const auto saveStart = Clock::now();
@@ -207,7 +221,9 @@ int runOnce(int argc, char **argv, const QString &path)
     const auto saveEnd = Clock::now();
     safesave::setWriteFunctionForTesting(nullptr);
     figures["save_s"] = seconds(saveStart, saveEnd);
-    figures["save_write_s"] = seconds(saveStart, lastWriteEnd);
+    figures["save_unflushed_s"] = seconds(saveStart, lastWriteEnd);
+    figures["save_text_s"] = seconds(saveStart, firstWriteStart);
+    figures["save_write_s"] = seconds(firstWriteStart, lastWriteEnd);
     figures["flush_s"] = seconds(lastWriteEnd, saveEnd);
     figures["saved_bytes"] = double(QFile(saved).size());
 
