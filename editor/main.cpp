@@ -419,8 +419,8 @@ void TformMain::WriteRadFile(const QString &path)
     for (int r = 1; r < gridMain->RowCount(); ++r) {
         if (gridMain->Cells(0, r).isEmpty())
             continue;
-        lines.append(radLine(gridMain->Cells(0, r), gridMain->Cells(1, r), gridMain->Cells(2, r),
-                             gridMain->Cells(3, r), gridMain->Cells(4, r)));
+        appendRadLine(lines, gridMain->Cells(0, r), gridMain->Cells(1, r), gridMain->Cells(2, r),
+                      gridMain->Cells(3, r), gridMain->Cells(4, r));
     }
     lines.saveToFile(path);
 }
