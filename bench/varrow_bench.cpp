@@ -227,6 +227,22 @@ int runOnce(int argc, char **argv, const QString &path)
     figures["flush_s"] = seconds(lastWriteEnd, saveEnd);
     figures["saved_bytes"] = double(QFile(saved).size());
 
+    // The same bytes with one plain write(2) to a new file, unflushed: what
+    // writing alone costs on this machine.
+    {
+        QFile file(saved);
+        if (!file.open(QIODevice::ReadOnly))
+            fail("cannot read the saved file");
+        const QByteArray bytes = file.readAll();
+        const QByteArray plain = QFile::encodeName(programFolder.path() + QStringLiteral("/plain.rad"));
+        const auto start = Clock::now();
+        const int fd = ::open(plain.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 || ::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size())
+            fail("plain write failed");
+        ::close(fd);
+        figures["plain_write_s"] = seconds(start, Clock::now());
+    }
+
     // Where the time of an open goes, step by step, on a second open.
     {
         StringList lines;
