@@ -434,6 +434,9 @@ void TformMain::ParseRadList(const StringList &lines)
     cells.appendRow({gridTitles[0], gridTitles[1], gridTitles[2], gridTitles[3], gridTitles[4]});
     RadFields fields;
     for (int i = 0; i < lines.count(); ++i) {
+        // Sorted lines lie scattered over the file's buffer: fetch ahead.
+        if (i + 16 < lines.count())
+            __builtin_prefetch(lines.at(i + 16).data());
         fields.cut(lines.at(i));
         cells.appendRow(fields.cells());
     }
