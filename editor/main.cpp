@@ -461,8 +461,8 @@ void TformMain::WriteRadFile(const QString &path)
     for (int r = 1; r < gridMain->RowCount(); ++r) {
         if (gridMain->Cells(0, r).isEmpty())
             continue;
-        lines.append(radLine(gridMain->Cells(0, r), gridMain->Cells(1, r), gridMain->Cells(2, r),
-                             gridMain->Cells(3, r), gridMain->Cells(4, r)));
+        appendRadLine(lines, gridMain->Cells(0, r), gridMain->Cells(1, r), gridMain->Cells(2, r),
+                      gridMain->Cells(3, r), gridMain->Cells(4, r));
     }
     lines.saveToFile(path);
 }
@@ -476,6 +476,9 @@ void TformMain::ParseRadList(const StringList &lines)
     cells.appendRow({gridTitles[0], gridTitles[1], gridTitles[2], gridTitles[3], gridTitles[4]});
     RadFields fields;
     for (int i = 0; i < lines.count(); ++i) {
+        // Sorted lines lie scattered over the file's buffer: fetch ahead.
+        if (i + 16 < lines.count())
+            __builtin_prefetch(lines.at(i + 16).data());
         fields.cut(lines.at(i));
         cells.appendRow(fields.cells());
     }

@@ -1,5 +1,7 @@
 #include "editor/radfile.h"
 
+#include "platform/stringlist.h"
+
 namespace {
 
 bool isSeparator(char c)
@@ -9,14 +11,10 @@ bool isSeparator(char c)
 
 } // namespace
 
-QByteArray radLine(QByteArrayView texture, QByteArrayView red, QByteArrayView green, QByteArrayView blue,
-                   QByteArrayView intensity)
+void appendRadLine(StringList &lines, QByteArrayView texture, QByteArrayView red, QByteArrayView green,
+                   QByteArrayView blue, QByteArrayView intensity)
 {
-    QByteArray line;
-    line.reserve(texture.size() + red.size() + green.size() + blue.size() + intensity.size() + 5);
-    line.append(texture).append("\t\t").append(red).append(' ').append(green).append(' ').append(blue).append(' ')
-        .append(intensity);
-    return line;
+    lines.append({texture, "\t\t", red, " ", green, " ", blue, " ", intensity});
 }
 
 void RadFields::cut(QByteArrayView line)

@@ -4,12 +4,14 @@
 #include <QByteArrayView>
 #include <array>
 
+class StringList;
+
 // The RAD line: texture, two tabs, then red, green, blue and intensity
 // separated by single blanks. The writer writes it; the reader accepts
 // tabs, blanks and commas in any mix between the fields.
 
-QByteArray radLine(QByteArrayView texture, QByteArrayView red, QByteArrayView green, QByteArrayView blue,
-                   QByteArrayView intensity);
+void appendRadLine(StringList &lines, QByteArrayView texture, QByteArrayView red, QByteArrayView green,
+                   QByteArrayView blue, QByteArrayView intensity);
 
 // One line cut into its five cells. The first four are views into the line;
 // the intensity keeps its inner separators, each turned into a comma, so it

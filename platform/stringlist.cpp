@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QLocale>
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <queue>
 
 namespace {
@@ -66,6 +68,7 @@ StringList StringList::adopt(QByteArray data)
     if (start < n)
         list.m_lines.push_back({start, n - start});
     list.m_data = std::move(data);
+    list.m_asText = list.m_data.isEmpty();
     return list;
 }
 
@@ -90,9 +93,35 @@ QByteArrayView StringList::at(int i) const
 
 void StringList::append(QByteArrayView line)
 {
-    // QByteArray::append copes with a line that is a view into m_data.
-    m_lines.push_back({m_data.size(), line.size()});
-    m_data.append(line);
+    append({line});
+}
+
+void StringList::append(std::initializer_list<QByteArrayView> parts)
+{
+    // A part may be a view into m_data, which resize() may move: the old
+    // buffer is then kept until the parts are copied.
+    const std::less<const char *> below;
+    const char *const first = m_data.constData();
+    const char *const last = first + m_data.size();
+    qsizetype size = 0;
+    bool own = false;
+    for (QByteArrayView part : parts) {
+        size += part.size();
+        own = own || (!part.isEmpty() && !below(part.data(), first) && below(part.data(), last));
+    }
+    const QByteArray old = own ? m_data : QByteArray();
+    const qsizetype offset = m_data.size();
+    const qsizetype end = m_asText ? 2 : 0;
+    m_data.resize(offset + size + end);
+    char *out = m_data.data() + offset;
+    for (QByteArrayView part : parts) {
+        if (!part.isEmpty())
+            std::memcpy(out, part.data(), size_t(part.size()));
+        out += part.size();
+    }
+    if (m_asText)
+        std::memcpy(out, "\r\n", 2);
+    m_lines.push_back({offset, size});
 }
 
 void StringList::replace(int i, QByteArrayView line)
@@ -101,6 +130,7 @@ void StringList::replace(int i, QByteArrayView line)
     m_unused += m_lines[size_t(i)].size;
     m_lines[size_t(i)] = {m_data.size(), line.size()};
     m_data.append(line);
+    m_asText = false;
     if (m_unused > 4096 && m_unused > m_data.size() / 2)
         compact();
 }
@@ -117,6 +147,7 @@ void StringList::appendToEach(QByteArrayView suffix)
     }
     m_data = std::move(data);
     m_unused = 0;
+    m_asText = m_lines.empty();
 }
 
 void StringList::compact()
@@ -129,6 +160,7 @@ void StringList::clear()
     m_data.clear();
     m_lines.clear();
     m_unused = 0;
+    m_asText = true;
 }
 
 void StringList::sort()
@@ -185,10 +217,13 @@ void StringList::sort()
         }
     }
     m_lines = std::move(sorted);
+    m_asText = false;
 }
 
 QByteArray StringList::text() const
 {
+    if (m_asText)
+        return m_data;
     QByteArray result;
     result.reserve(m_data.size() - m_unused + 2 * qsizetype(m_lines.size()));
     for (const Line &line : m_lines) {

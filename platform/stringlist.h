@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <initializer_list>
 #include <vector>
 
 // The platform's list of text lines, as file contents: 8-bit bytes kept
@@ -24,6 +25,8 @@ public:
     // Valid until the list next changes.
     QByteArrayView at(int i) const;
     void append(QByteArrayView line);
+    // Appends one line made of the parts, one after the other.
+    void append(std::initializer_list<QByteArrayView> parts);
     void replace(int i, QByteArrayView line);
     // Appends the same bytes to every line, in one pass over the buffer.
     void appendToEach(QByteArrayView suffix);
@@ -51,4 +54,8 @@ private:
     std::vector<Line> m_lines;
     // Bytes of m_data that replaced lines no longer use.
     qsizetype m_unused = 0;
+    // Every line stands in m_data in list order, each followed by CR LF, and
+    // nothing else does: m_data is then text() itself, and a list built line
+    // by line is saved without a copy.
+    bool m_asText = true;
 };

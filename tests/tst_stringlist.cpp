@@ -76,9 +76,12 @@ private slots:
     void loadFromFile_failure();
     void edits();
     void append_ownLine();
+    void append_parts();
     void replace_manyTimesKeepsEveryLine();
     void text_data();
     void text();
+    void text_afterEdits_data();
+    void text_afterEdits();
     void saveToFile_roundTrip();
     void saveToFile_missingFolder();
     void sort_data();
@@ -196,6 +199,21 @@ void TestStringList::append_ownLine()
         QCOMPARE(list.at(i).toByteArray(), QByteArray(i % 2 ? "second" : "first"));
 }
 
+void TestStringList::append_parts()
+{
+    StringList list;
+    list.append({"tex", "\t\t", "", "1", " ", "2"});
+    list.append({});
+    // Views into the list itself, while its buffer grows many times.
+    for (int i = 0; i < 12; ++i)
+        list.append({list.at(i), ",", list.at(0)});
+    QCOMPARE(list.count(), 14);
+    QCOMPARE(list.at(0).toByteArray(), QByteArray("tex\t\t1 2"));
+    QCOMPARE(list.at(1).toByteArray(), QByteArray());
+    for (int i = 2; i < 14; ++i)
+        QCOMPARE(list.at(i).toByteArray(), list.at(i - 2).toByteArray() + ',' + list.at(0).toByteArray());
+}
+
 void TestStringList::replace_manyTimesKeepsEveryLine()
 {
     const int n = 5000;
@@ -225,6 +243,57 @@ void TestStringList::text()
     QFETCH(Lines, lines);
     QFETCH(QByteArray, text);
     QCOMPARE(listOf(lines).text(), text);
+}
+
+// Whatever was done to the list, its text is its lines, each with CR LF.
+void TestStringList::text_afterEdits_data()
+{
+    QTest::addColumn<QString>("edits");
+    QTest::newRow("appended") << "a";
+    QTest::newRow("loaded") << "l";
+    QTest::newRow("loaded, appended") << "la";
+    QTest::newRow("appended, replaced") << "ar";
+    QTest::newRow("replaced, appended") << "ara";
+    QTest::newRow("appended, sorted") << "as";
+    QTest::newRow("sorted, appended") << "asa";
+    QTest::newRow("suffixed") << "lx";
+    QTest::newRow("suffixed, appended") << "axa";
+    QTest::newRow("cleared, appended") << "lca";
+    QTest::newRow("cleared") << "arc";
+}
+
+void TestStringList::text_afterEdits()
+{
+    QFETCH(QString, edits);
+    StringList list;
+    for (const QChar edit : edits) {
+        switch (edit.toLatin1()) {
+        case 'a':
+            list.append("Beta");
+            list.append({"al", "pha"});
+            list.append("");
+            break;
+        case 'l':
+            list = StringList::fromBytes("zeta\r\n\neta\rtheta");
+            break;
+        case 'r':
+            list.replace(0, "gamma");
+            break;
+        case 's':
+            list.sort();
+            break;
+        case 'x':
+            list.appendToEach("\t\t0 0 0 0");
+            break;
+        case 'c':
+            list.clear();
+            break;
+        }
+    }
+    QByteArray expected;
+    for (const QByteArray &line : linesOf(list))
+        expected += line + "\r\n";
+    QCOMPARE(list.text(), expected);
 }
 
 void TestStringList::saveToFile_roundTrip()
