@@ -472,7 +472,11 @@ void TformMain::ParseRadList(const StringList &lines)
     // The new rows are built apart and take the table's place in one step;
     // the rows they replace are kept until the caller's load is complete.
     CellStore cells;
-    cells.reserve(lines.count() + 2, 0);
+    // The cells hold at most the lines' bytes, less their separators.
+    qsizetype bytes = 64;
+    for (int i = 0; i < lines.count(); ++i)
+        bytes += lines.at(i).size();
+    cells.reserve(lines.count() + 2, bytes);
     cells.appendRow({gridTitles[0], gridTitles[1], gridTitles[2], gridTitles[3], gridTitles[4]});
     RadFields fields;
     for (int i = 0; i < lines.count(); ++i) {

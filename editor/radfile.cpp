@@ -17,6 +17,14 @@ void appendRadLine(StringList &lines, QByteArrayView texture, QByteArrayView red
     lines.append({texture, "\t\t", red, " ", green, " ", blue, " ", intensity});
 }
 
+QByteArray radLine(QByteArrayView texture, QByteArrayView red, QByteArrayView green, QByteArrayView blue,
+                   QByteArrayView intensity)
+{
+    StringList lines;
+    appendRadLine(lines, texture, red, green, blue, intensity);
+    return lines.at(0).toByteArray();
+}
+
 void RadFields::cut(QByteArrayView line)
 {
     // Characters of code 0 to 32 at either end are not part of the line.

@@ -13,6 +13,10 @@ class StringList;
 void appendRadLine(StringList &lines, QByteArrayView texture, QByteArrayView red, QByteArrayView green,
                    QByteArrayView blue, QByteArrayView intensity);
 
+// The same line on its own, without its line end.
+QByteArray radLine(QByteArrayView texture, QByteArrayView red, QByteArrayView green, QByteArrayView blue,
+                   QByteArrayView intensity);
+
 // One line cut into its five cells. The first four are views into the line;
 // the intensity keeps its inner separators, each turned into a comma, so it
 // may need storage of its own.
