@@ -208,6 +208,22 @@ int runOnce(int argc, char **argv, const QString &path)
     figures["shown_s"] = seconds(openEnd, Clock::now());
     figures["peak_shown_kb"] = double(statusField("VmHWM"));
 
+    // Moving the selection to the last entry, as End does, and painting it
+    // there; then back to the first.
+    {
+        StringGrid *grid = window->gridMain;
+        const auto start = Clock::now();
+        QTest::keyClick(grid, Qt::Key_End);
+        grid->viewport()->repaint();
+        const auto middle = Clock::now();
+        QTest::keyClick(grid, Qt::Key_Home);
+        grid->viewport()->repaint();
+        figures["select_last_s"] = seconds(start, middle);
+        figures["select_first_s"] = seconds(middle, Clock::now());
+        if (grid->Row() != 1)
+            fail("Home did not reach the first entry");
+    }
+
     // Saving: the text made from the table, its writing, then the flush to
     // disk (fsync, close, rename, folder sync).
     const QString saved = programFolder.path() + QStringLiteral("/saved.rad");

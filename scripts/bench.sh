@@ -81,9 +81,9 @@ function verdict(ok, judged) { return judged ? (ok ? "PASS" : "FAIL") : "-" }
     f["open_s"], f["sortf_s"], openRatio, verdict(openRatio <= 1.5, judged),
     f["save_unflushed_s"], f["flush_s"], f["cat_s"], saveRatio, verdict(saveRatio <= 5, judged),
     peakMiB, peakRatio, verdict(peakRatio <= 5, judged))
-  details[n] = sprintf("%-8s %9d: open = load %.3f + sort %.3f + parse %.3f (separate steps), shown %.3f later; sort -f one thread %.3f; save = text %.3f + write %.3f, flush %.3f; plain write(2) of the saved bytes %.3f; idle %.1f MiB%s",
+  details[n] = sprintf("%-8s %9d: open = load %.3f + sort %.3f + parse %.3f (separate steps), shown %.3f later; sort -f one thread %.3f; save = text %.3f + write %.3f, flush %.3f; plain write(2) of the saved bytes %.3f; End to the last entry %.4f, Home back %.4f; idle %.1f MiB%s",
     f["locale"], f["entries"], f["load_s"], f["sort_s"], f["parse_s"], f["shown_s"], f["sortf1_s"],
-    f["save_text_s"], f["save_write_s"], f["flush_s"], f["plain_write_s"], f["base_kb"] / 1024, f["peak_reset"] ? "" : " (peak not reset: includes start-up)")
+    f["save_text_s"], f["save_write_s"], f["flush_s"], f["plain_write_s"], f["select_last_s"], f["select_first_s"], f["base_kb"] / 1024, f["peak_reset"] ? "" : " (peak not reset: includes start-up)")
 }
 END {
   printf "Medians of %d runs. Targets, judged at 1,000,000 entries: open <= 1.5 x sort -f, save (unflushed) <= 5 x cat, peak above idle <= 5 x file.\n\n", repeat
