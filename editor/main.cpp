@@ -51,6 +51,12 @@ QString decimal(int32_t value)
     return QString::number(value);
 }
 
+// The colour as the label shows it after a colour choice: the decimal components.
+QString componentsText()
+{
+    return decimal(curRed) + QStringLiteral(" , ") + decimal(curGreen) + QStringLiteral(" , ") + decimal(curBlue);
+}
+
 QByteArray joinRgb(QByteArrayView red, QByteArrayView green, QByteArrayView blue)
 {
     return red.toByteArray() + " , " + green.toByteArray() + " , " + blue.toByteArray();
@@ -205,7 +211,7 @@ void TformMain::FormShow()
     curRed = 0;
     curGreen = 0;
     curBlue = 0;
-    lblRGB->setText(decimal(curRed) + QStringLiteral(" , ") + decimal(curGreen) + QStringLiteral(" , ") + decimal(curBlue));
+    lblRGB->setText(componentsText());
     curRow = 1;
     itemFileNew->trigger();
     const QString newFile = currentFile;
@@ -285,7 +291,7 @@ void TformMain::pnlColorClick()
         return;
     pnlColor->setColor(dlgColor.Color());
     SplitColor(pnlColor->Color());
-    lblRGB->setText(decimal(curRed) + QStringLiteral(" , ") + decimal(curGreen) + QStringLiteral(" , ") + decimal(curBlue));
+    lblRGB->setText(componentsText());
 }
 
 void TformMain::stepIntensity(int32_t step)
