@@ -323,29 +323,73 @@ void StringList::sort()
     }
 
     // Sorts by eight characters at a time; lines that agree on them are
-    // then sorted among themselves by the next eight.
+    // then sorted among themselves by the next eight, one round for all
+    // such groups. Their lines lie all over memory: the lines some places
+    // ahead are fetched while the current one is read.
+    const char *const data = m_data.constData();
+    const auto bytes = [&](const AsciiItem &item) {
+        const Line &line = m_lines[item.line];
+        return QByteArrayView(data + line.offset, line.size);
+    };
     for (AsciiItem &item : ascii)
-        item.key = nextKey(table, at(int(item.line)), item.next);
-    std::vector<std::pair<size_t, size_t>> ranges;
-    if (!ascii.empty())
-        ranges.push_back({0, ascii.size()});
-    while (!ranges.empty()) {
-        const auto [first, last] = ranges.back();
-        ranges.pop_back();
-        std::sort(ascii.begin() + qsizetype(first), ascii.begin() + qsizetype(last),
-                  [](const AsciiItem &a, const AsciiItem &b) { return a.key < b.key; });
-        for (size_t i = first; i < last;) {
-            size_t j = i + 1;
-            while (j < last && ascii[j].key == ascii[i].key)
-                ++j;
-            // A key that ends in a zero holds the line's last weights.
-            if (j - i > 1 && (ascii[i].key & 0xff) != 0) {
-                for (size_t k = i; k < j; ++k)
-                    ascii[k].key = nextKey(table, at(int(ascii[k].line)), ascii[k].next);
-                ranges.push_back({i, j});
-            }
-            i = j;
+        item.key = nextKey(table, bytes(item), item.next);
+    using Range = std::pair<quint32, quint32>;
+    struct Cursor
+    {
+        const std::vector<Range> &groups;
+        size_t group = 0;
+        quint32 at = groups.empty() ? 0 : groups[0].first;
+        bool valid() const { return group < groups.size(); }
+        void advance()
+        {
+            if (++at == groups[group].second && ++group < groups.size())
+                at = groups[group].first;
         }
+    };
+    constexpr int ahead = 8;
+    std::vector<Range> ranges;
+    std::vector<Range> tied;
+    if (!ascii.empty())
+        ranges.push_back({0, quint32(ascii.size())});
+    while (!ranges.empty()) {
+        tied.clear();
+        for (const auto &[first, last] : ranges) {
+            std::sort(ascii.begin() + first, ascii.begin() + last,
+                      [](const AsciiItem &a, const AsciiItem &b) { return a.key < b.key; });
+            for (quint32 i = first; i < last;) {
+                quint32 j = i + 1;
+                while (j < last && ascii[j].key == ascii[i].key)
+                    ++j;
+                // A key that ends in a zero holds the line's last weights.
+                if (j - i > 1 && (ascii[i].key & 0xff) != 0)
+                    tied.push_back({i, j});
+                i = j;
+            }
+        }
+        Cursor lines{tied};
+        Cursor texts{tied};
+        for (int k = 0; k < 2 * ahead && lines.valid(); ++k) {
+            __builtin_prefetch(&m_lines[ascii[lines.at].line]);
+            lines.advance();
+            if (k >= ahead) {
+                __builtin_prefetch(bytes(ascii[texts.at]).data() + ascii[texts.at].next);
+                texts.advance();
+            }
+        }
+        for (const auto &[first, last] : tied) {
+            for (quint32 k = first; k < last; ++k) {
+                if (lines.valid()) {
+                    __builtin_prefetch(&m_lines[ascii[lines.at].line]);
+                    lines.advance();
+                }
+                if (texts.valid()) {
+                    __builtin_prefetch(bytes(ascii[texts.at]).data() + ascii[texts.at].next);
+                    texts.advance();
+                }
+                ascii[k].key = nextKey(table, bytes(ascii[k]), ascii[k].next);
+            }
+        }
+        ranges.swap(tied);
     }
     std::vector<int> asciiOrder;
     asciiOrder.reserve(ascii.size());
