@@ -346,6 +346,11 @@ void TestStringList::sort_data()
     addLocaleRows("not byte order", {"b", "_a", "B2", "a", "Z"}, {"_a", "a", "b", "B2", "Z"});
     addLocaleRows("Latin-1 accents", {"f", "\xe9t\xe9", "E"}, {"E", "\xe9t\xe9", "f"});
     addLocaleRows("UTF-8 accents", {"f", "\xc3\xa9t\xc3\xa9", "E"}, {"E", "\xc3\xa9t\xc3\xa9", "f"});
+    QTest::newRow("Czech ch after h") << QLocale(QLocale::Czech, QLocale::CzechRepublic)
+                                      << Lines{"i", "ch", "h", "c", "CH", "d", "Ch"}
+                                      << Lines{"c", "d", "h", "ch", "CH", "Ch", "i"};
+    QTest::newRow("Danish aa after z") << QLocale(QLocale::Danish, QLocale::Denmark) << Lines{"aa", "b", "z", "a"}
+                                       << Lines{"a", "b", "z", "aa"};
     addLocaleRows("one line", {"B"}, {"B"});
     addLocaleRows("no lines", {}, {});
 }
@@ -410,16 +415,22 @@ void TestStringList::sort_mixedLinesInCollationOrder_data()
 {
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<QLocale>("collation");
+    QTest::addColumn<int>("lines");
+    // Enough lines in some rows that those outside ASCII are sorted in
+    // several runs.
     const QLocale english(QLocale::English, QLocale::UnitedStates);
-    QTest::newRow("C") << QLocale::c() << english;
+    const QLocale czech(QLocale::Czech, QLocale::CzechRepublic);
+    QTest::newRow("C") << QLocale::c() << english << 20000;
+    QTest::newRow("en_US") << english << english << 20000;
+    QTest::newRow("cs_CZ") << czech << czech << 20000;
     for (const QLocale &locale :
-         {english, QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::Czech, QLocale::CzechRepublic),
-          QLocale(QLocale::Danish, QLocale::Denmark), QLocale(QLocale::Hungarian, QLocale::Hungary),
-          QLocale(QLocale::Lithuanian, QLocale::Lithuania), QLocale(QLocale::Turkish, QLocale::Turkey),
-          QLocale(QLocale::Swedish, QLocale::Sweden), QLocale(QLocale::Spanish, QLocale::Spain),
-          QLocale(QLocale::Welsh, QLocale::UnitedKingdom), QLocale(QLocale::Slovak, QLocale::Slovakia),
-          QLocale(QLocale::Croatian, QLocale::Croatia), QLocale(QLocale::Japanese, QLocale::Japan)})
-        QTest::newRow(qPrintable(locale.name())) << locale << locale;
+         {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::Danish, QLocale::Denmark),
+          QLocale(QLocale::Hungarian, QLocale::Hungary), QLocale(QLocale::Lithuanian, QLocale::Lithuania),
+          QLocale(QLocale::Turkish, QLocale::Turkey), QLocale(QLocale::Swedish, QLocale::Sweden),
+          QLocale(QLocale::Spanish, QLocale::Spain), QLocale(QLocale::Welsh, QLocale::UnitedKingdom),
+          QLocale(QLocale::Slovak, QLocale::Slovakia), QLocale(QLocale::Croatian, QLocale::Croatia),
+          QLocale(QLocale::Japanese, QLocale::Japan)})
+        QTest::newRow(qPrintable(locale.name())) << locale << locale << 3000;
 }
 
 // ASCII lines, lines with Latin-1 or UTF-8 characters, empty lines, control
@@ -428,13 +439,14 @@ void TestStringList::sort_mixedLinesInCollationOrder()
 {
     QFETCH(QLocale, locale);
     QFETCH(QLocale, collation);
+    QFETCH(int, lines);
 
     const QByteArrayView pieces[] = {"a", "A", "b", "c", "C", "h", "H", "ch", "CH", "Ch", "aa", "AA", "cs", "dz",
                                      "dzs", "ll", "i", "I", "y", "z", "0", "9", " ", "\t", "_", "-", ",", "\x01",
                                      "\x1f", "\x7f", "\xe9", "\xc3\xa9", "\xc4\x8d", "\xff"};
     QRandomGenerator random(11);
     StringList list;
-    for (int i = 0; i < 5000; ++i) {
+    for (int i = 0; i < lines; ++i) {
         QByteArray line;
         for (int length = random.bounded(7); length > 0; --length)
             line += pieces[random.bounded(int(std::size(pieces)))];
