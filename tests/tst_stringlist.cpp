@@ -88,6 +88,8 @@ private slots:
     void sort();
     void sort_manyLinesInCollationOrder_data();
     void sort_manyLinesInCollationOrder();
+    void sort_mixedLinesInCollationOrder_data();
+    void sort_mixedLinesInCollationOrder();
 };
 
 void TestStringList::fromBytes_data()
@@ -344,6 +346,11 @@ void TestStringList::sort_data()
     addLocaleRows("not byte order", {"b", "_a", "B2", "a", "Z"}, {"_a", "a", "b", "B2", "Z"});
     addLocaleRows("Latin-1 accents", {"f", "\xe9t\xe9", "E"}, {"E", "\xe9t\xe9", "f"});
     addLocaleRows("UTF-8 accents", {"f", "\xc3\xa9t\xc3\xa9", "E"}, {"E", "\xc3\xa9t\xc3\xa9", "f"});
+    QTest::newRow("Czech ch after h") << QLocale(QLocale::Czech, QLocale::CzechRepublic)
+                                      << Lines{"i", "ch", "h", "c", "CH", "d", "Ch"}
+                                      << Lines{"c", "d", "h", "ch", "CH", "Ch", "i"};
+    QTest::newRow("Danish aa after z") << QLocale(QLocale::Danish, QLocale::Denmark) << Lines{"aa", "b", "z", "a"}
+                                       << Lines{"a", "b", "z", "aa"};
     addLocaleRows("one line", {"B"}, {"B"});
     addLocaleRows("no lines", {}, {});
 }
@@ -401,6 +408,68 @@ void TestStringList::sort_manyLinesInCollationOrder()
         else
             QVERIFY2(collator.compare(QString::fromLatin1(after[i - 1]), QString::fromLatin1(after[i])) <= 0,
                      (after[i - 1] + " / " + after[i]).constData());
+    }
+}
+
+void TestStringList::sort_mixedLinesInCollationOrder_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QLocale>("collation");
+    QTest::addColumn<int>("lines");
+    // Enough lines in some rows that those outside ASCII are sorted in
+    // several runs.
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QLocale czech(QLocale::Czech, QLocale::CzechRepublic);
+    QTest::newRow("C") << QLocale::c() << english << 20000;
+    QTest::newRow("en_US") << english << english << 20000;
+    QTest::newRow("cs_CZ") << czech << czech << 20000;
+    for (const QLocale &locale :
+         {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::Danish, QLocale::Denmark),
+          QLocale(QLocale::Hungarian, QLocale::Hungary), QLocale(QLocale::Lithuanian, QLocale::Lithuania),
+          QLocale(QLocale::Turkish, QLocale::Turkey), QLocale(QLocale::Swedish, QLocale::Sweden),
+          QLocale(QLocale::Spanish, QLocale::Spain), QLocale(QLocale::Welsh, QLocale::UnitedKingdom),
+          QLocale(QLocale::Slovak, QLocale::Slovakia), QLocale(QLocale::Croatian, QLocale::Croatia),
+          QLocale(QLocale::Japanese, QLocale::Japan)})
+        QTest::newRow(qPrintable(locale.name())) << locale << locale << 3000;
+}
+
+// ASCII lines, lines with Latin-1 or UTF-8 characters, empty lines, control
+// characters and letter pairs that some locales weigh as one letter.
+void TestStringList::sort_mixedLinesInCollationOrder()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QLocale, collation);
+    QFETCH(int, lines);
+
+    const QByteArrayView pieces[] = {"a", "A", "b", "c", "C", "h", "H", "ch", "CH", "Ch", "aa", "AA", "cs", "dz",
+                                     "dzs", "ll", "i", "I", "y", "z", "0", "9", " ", "\t", "_", "-", ",", "\x01",
+                                     "\x1f", "\x7f", "\xe9", "\xc3\xa9", "\xc4\x8d", "\xff"};
+    QRandomGenerator random(11);
+    StringList list;
+    for (int i = 0; i < lines; ++i) {
+        QByteArray line;
+        for (int length = random.bounded(7); length > 0; --length)
+            line += pieces[random.bounded(int(std::size(pieces)))];
+        list.append(line);
+    }
+    const Lines before = linesOf(list);
+
+    const DefaultLocale use(locale);
+    list.sort();
+    const Lines after = linesOf(list);
+    QCOMPARE(byteSorted(after), byteSorted(before));
+
+    QCollator collator(collation);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const auto text = [](const QByteArray &line) {
+        return line.isValidUtf8() ? QString::fromUtf8(line) : QString::fromLatin1(line);
+    };
+    for (int i = 1; i < after.size(); ++i) {
+        if (after[i - 1].isEmpty() || after[i].isEmpty())
+            QVERIFY2(after[i - 1].isEmpty(), after[i].toHex().constData());
+        else
+            QVERIFY2(collator.compare(text(after[i - 1]), text(after[i])) <= 0,
+                     (after[i - 1].toHex() + " / " + after[i].toHex()).constData());
     }
 }
 
