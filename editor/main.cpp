@@ -464,6 +464,9 @@ void TformMain::itemFileSaveAsClick()
 void TformMain::WriteRadFile(const QString &path)
 {
     StringList lines;
+    // Each line is its row's cells and six separator bytes.
+    const int rows = gridMain->RowCount() - 1;
+    lines.reserve(rows, gridMain->gridModel()->cells().bufferSize() + 6 * qsizetype(rows));
     for (int r = 1; r < gridMain->RowCount(); ++r) {
         if (gridMain->Cells(0, r).isEmpty())
             continue;

@@ -259,6 +259,12 @@ void StringList::append(std::initializer_list<QByteArrayView> parts)
     m_lines.push_back({offset, size});
 }
 
+void StringList::reserve(int lines, qsizetype bytes)
+{
+    m_lines.reserve(m_lines.size() + size_t(lines));
+    m_data.reserve(m_data.size() + bytes + (m_asText ? 2 * qsizetype(lines) : 0));
+}
+
 void StringList::replace(int i, QByteArrayView line)
 {
     Q_ASSERT(i >= 0 && i < count());

@@ -31,6 +31,8 @@ public:
     // Appends the same bytes to every line, in one pass over the buffer.
     void appendToEach(QByteArrayView suffix);
     void clear();
+    // Room for that many more lines of that many bytes in all.
+    void reserve(int lines, qsizetype bytes);
 
     // Ascending, locale-aware, case ignored; empty lines first; not stable.
     void sort();
