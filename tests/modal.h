@@ -82,6 +82,23 @@ inline void acceptBox(BoxRecord *record, QMessageBox::StandardButton button = QM
     });
 }
 
+// Closes a dialog one of the ways a user does: "ok" or "cancel" clicks that
+// button, "enter" or "escape" presses that key in `keys`, anything else is
+// the close box.
+inline void closeAs(const QString &how, QWidget *dialog, QAbstractButton *ok, QAbstractButton *cancel, QWidget *keys)
+{
+    if (how == u"ok")
+        QTest::mouseClick(ok, Qt::LeftButton);
+    else if (how == u"enter")
+        QTest::keyClick(keys, Qt::Key_Return);
+    else if (how == u"cancel")
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    else if (how == u"escape")
+        QTest::keyClick(keys, Qt::Key_Escape);
+    else
+        dialog->close();
+}
+
 // Closes a modal dialog nobody answered, so that a test fails rather than
 // hangs. Start one per test program; check stray() in cleanup().
 class Watchdog : public QObject

@@ -570,16 +570,7 @@ void TestDirBrowse::newDir()
             initial = p->editText->text();
             owner = p->parentWidget();
             QTest::keyClicks(p->editText, answer);
-            if (close == u"ok")
-                QTest::mouseClick(p->btnOkay, Qt::LeftButton);
-            else if (close == u"enter")
-                QTest::keyClick(p->editText, Qt::Key_Return);
-            else if (close == u"cancel")
-                QTest::mouseClick(p->btnCancel, Qt::LeftButton);
-            else if (close == u"escape")
-                QTest::keyClick(p->editText, Qt::Key_Escape);
-            else
-                p->close();
+            modal::closeAs(close, p, p->btnOkay, p->btnCancel, p->editText);
         },
         &failed);
     BoxCatcher caught;
@@ -659,16 +650,7 @@ void TestDirBrowse::okAndCancel()
             if (!b)
                 return;
             clickEntry(b->listDir, path(QStringLiteral("delta")), true);
-            if (close == u"ok")
-                QTest::mouseClick(b->btnOk, Qt::LeftButton);
-            else if (close == u"enter")
-                QTest::keyClick(b->listDir, Qt::Key_Return);
-            else if (close == u"cancel")
-                QTest::mouseClick(b->btnCancel, Qt::LeftButton);
-            else if (close == u"escape")
-                QTest::keyClick(b->listDir, Qt::Key_Escape);
-            else
-                b->close();
+            modal::closeAs(close, b, b->btnOk, b->btnCancel, b->listDir);
         },
         &failed);
     QCOMPARE(browser.ShowModal(), result);

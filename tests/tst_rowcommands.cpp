@@ -14,14 +14,13 @@ class TestRowCommands : public QObject
     Q_OBJECT
     MainWindowFixture f;
 
-    // Answers the next text prompt: types `text`, then closes it with `how`.
-    enum How { Ok, Enter, Cancel, Escape, CloseBox };
+    // Answers the next text prompt: types `text`, then closes it as `how` says.
     struct PromptSeen {
         bool seen = false;
         QString caption, prompt, initialText;
         bool editHasFocus = false;
     };
-    void answerPrompt(PromptSeen *seen, const QString &text, How how)
+    void answerPrompt(PromptSeen *seen, const QString &text, const QString &how)
     {
         modal::answer([=](QWidget *w) {
             auto *prompt = qobject_cast<TformEnterText *>(w);
@@ -33,13 +32,7 @@ class TestRowCommands : public QObject
             seen->initialText = prompt->editText->text();
             seen->editHasFocus = prompt->focusWidget() == prompt->editText;
             QTest::keyClicks(prompt->editText, text);
-            switch (how) {
-            case Ok: QTest::mouseClick(prompt->btnOkay, Qt::LeftButton); break;
-            case Enter: QTest::keyClick(prompt->editText, Qt::Key_Return); break;
-            case Cancel: QTest::mouseClick(prompt->btnCancel, Qt::LeftButton); break;
-            case Escape: QTest::keyClick(prompt->editText, Qt::Key_Escape); break;
-            case CloseBox: prompt->close(); break;
-            }
+            modal::closeAs(how, prompt, prompt->btnOkay, prompt->btnCancel, prompt->editText);
         });
     }
 
@@ -77,30 +70,30 @@ private slots:
 void TestRowCommands::insert_answers_data()
 {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<int>("how");
+    QTest::addColumn<QString>("how");
     QTest::addColumn<bool>("inserted");
 
-    QTest::newRow("OK") << "wall" << int(Ok) << true;
-    QTest::newRow("Enter") << "wall" << int(Enter) << true;
-    QTest::newRow("Cancel") << "wall" << int(Cancel) << false;
-    QTest::newRow("Esc") << "wall" << int(Escape) << false;
-    QTest::newRow("close box") << "wall" << int(CloseBox) << false;
-    QTest::newRow("OK on empty") << "" << int(Ok) << false;
-    QTest::newRow("blanks kept") << "  my wall " << int(Ok) << true;
-    QTest::newRow("blanks only") << "   " << int(Ok) << true;
-    QTest::newRow("duplicate name") << "t1" << int(Ok) << true;
+    QTest::newRow("OK") << "wall" << "ok" << true;
+    QTest::newRow("Enter") << "wall" << "enter" << true;
+    QTest::newRow("Cancel") << "wall" << "cancel" << false;
+    QTest::newRow("Esc") << "wall" << "escape" << false;
+    QTest::newRow("close box") << "wall" << "close box" << false;
+    QTest::newRow("OK on empty") << "" << "ok" << false;
+    QTest::newRow("blanks kept") << "  my wall " << "ok" << true;
+    QTest::newRow("blanks only") << "   " << "ok" << true;
+    QTest::newRow("duplicate name") << "t1" << "ok" << true;
 }
 
 void TestRowCommands::insert_answers()
 {
     QFETCH(QString, typed);
-    QFETCH(int, how);
+    QFETCH(QString, how);
     QFETCH(bool, inserted);
 
     const int curRowBefore = curRow = 2;
     const QString label = f.window->lblRGB->text();
     PromptSeen seen;
-    answerPrompt(&seen, typed, How(how));
+    answerPrompt(&seen, typed, how);
     f.window->itemEditInsert->trigger();
     QVERIFY(seen.seen);
     QCOMPARE(seen.caption, QStringLiteral("New Texture Entry"));
@@ -129,7 +122,7 @@ void TestRowCommands::insert_intoNewTable()
 {
     f.window->itemFileNew->trigger();
     PromptSeen seen;
-    answerPrompt(&seen, "wall", Ok);
+    answerPrompt(&seen, "wall", "ok");
     f.window->itemEditInsert->trigger();
     QCOMPARE(f.window->gridMain->RowCount(), 3);
     QCOMPARE(f.cell(0, 1), QByteArray("wall"));
@@ -141,9 +134,9 @@ void TestRowCommands::insert_intoNewTable()
 void TestRowCommands::insert_promptOpensEmptyEachTime()
 {
     PromptSeen first, second;
-    answerPrompt(&first, "typed then cancelled", Cancel);
+    answerPrompt(&first, "typed then cancelled", "cancel");
     f.window->itemEditInsert->trigger();
-    answerPrompt(&second, "", Cancel);
+    answerPrompt(&second, "", "cancel");
     f.window->itemEditInsert->trigger();
     QVERIFY(second.seen);
     QCOMPARE(second.initialText, QString());
