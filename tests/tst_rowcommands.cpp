@@ -63,6 +63,7 @@ private slots:
     void cut_onlyEntry_reportsConversionError();
     void copyEmptyRow_thenPaste_reportsError();
     void shortcuts_winOverIntensityField();
+    void shortcuts_fromTheTable();
     void clear_answeredBothWays_data();
     void clear_answeredBothWays();
 };
@@ -276,6 +277,23 @@ void TestRowCommands::shortcuts_winOverIntensityField()
 
     field->setFocus();
     QTest::keyClick(field, Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(f.window->gridMain->RowCount(), 3);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
+}
+
+void TestRowCommands::shortcuts_fromTheTable()
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
+    StringGrid *grid = f.window->gridMain;
+    grid->setFocus();
+    QTRY_VERIFY(grid->hasFocus());
+    grid->setRow(1);
+    QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(clipRed, QByteArray("1"));
+    grid->setRow(3);
+    QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(f.cell(1, 3), QByteArray("1"));
+    QTest::keyClick(grid, Qt::Key_X, Qt::ControlModifier);
     QCOMPARE(f.window->gridMain->RowCount(), 3);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
 }
