@@ -467,11 +467,12 @@ void TformMain::WriteRadFile(const QString &path)
     // Each line is its row's cells and six separator bytes.
     const int rows = gridMain->RowCount() - 1;
     lines.reserve(rows, gridMain->gridModel()->cells().bufferSize() + 6 * qsizetype(rows));
-    for (int r = 1; r < gridMain->RowCount(); ++r) {
-        if (gridMain->Cells(0, r).isEmpty())
+    const CellStore &cells = gridMain->gridModel()->cells();
+    for (int r = 1; r < cells.rowCount(); ++r) {
+        const CellStore::RowTexts row = cells.row(r);
+        if (row[0].isEmpty())
             continue;
-        appendRadLine(lines, gridMain->Cells(0, r), gridMain->Cells(1, r), gridMain->Cells(2, r),
-                      gridMain->Cells(3, r), gridMain->Cells(4, r));
+        appendRadLine(lines, row[0], row[1], row[2], row[3], row[4]);
     }
     lines.saveToFile(path);
 }

@@ -20,6 +20,18 @@ QByteArrayView CellStore::cell(int col, int row) const
     return QByteArrayView(m_bytes.data() + offset, qsizetype(r.length[size_t(col)]));
 }
 
+CellStore::RowTexts CellStore::row(int row) const
+{
+    const Row &r = m_rows[size_t(row)];
+    RowTexts texts;
+    const char *at = m_bytes.data() + r.offset;
+    for (int c = 0; c < Columns; ++c) {
+        texts[size_t(c)] = QByteArrayView(at, qsizetype(r.length[size_t(c)]));
+        at += r.length[size_t(c)];
+    }
+    return texts;
+}
+
 CellStore::Row CellStore::store(const RowTexts &texts)
 {
     Row row;

@@ -18,6 +18,7 @@ public:
 
     int rowCount() const { return int(m_rows.size()); }
     QByteArrayView cell(int col, int row) const;
+    RowTexts row(int row) const;
     void setCell(int col, int row, QByteArrayView text);
     void setRow(int row, const RowTexts &texts);
 
