@@ -240,11 +240,6 @@ void StringGrid::setCurrentSilently(int row)
     ensureRowVisible(row);
 }
 
-void StringGrid::moveTo(int row)
-{
-    setRow(std::clamp(row, 1, RowCount() - 1));
-}
-
 void StringGrid::ensureRowVisible(int row)
 {
     // Vertical only: sideways scrolling stays the user's.
@@ -333,23 +328,23 @@ void StringGrid::keyPressEvent(QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_Up:
     case Qt::Key_Left:
-        moveTo(Row() - 1);
+        setRow(Row() - 1);
         break;
     case Qt::Key_Down:
     case Qt::Key_Right:
-        moveTo(Row() + 1);
+        setRow(Row() + 1);
         break;
     case Qt::Key_PageUp:
-        moveTo(Row() - pageRows());
+        setRow(Row() - pageRows());
         break;
     case Qt::Key_PageDown:
-        moveTo(Row() + pageRows());
+        setRow(Row() + pageRows());
         break;
     case Qt::Key_Home:
-        moveTo(1);
+        setRow(1);
         break;
     case Qt::Key_End:
-        moveTo(last);
+        setRow(last);
         break;
     default:
         // Typing, Enter and F2 edit nothing.
@@ -369,11 +364,11 @@ void StringGrid::wheelEvent(QWheelEvent *event)
     m_wheelRemainder += event->angleDelta().y();
     while (m_wheelRemainder >= 120) {
         m_wheelRemainder -= 120;
-        moveTo(Row() - 1);
+        setRow(Row() - 1);
     }
     while (m_wheelRemainder <= -120) {
         m_wheelRemainder += 120;
-        moveTo(Row() + 1);
+        setRow(Row() + 1);
     }
 }
 

@@ -91,7 +91,6 @@ protected:
 
 private:
     void setCurrentSilently(int row);
-    void moveTo(int row);
     int pageRows() const;
     void placeFixedColumn();
     void ensureRowVisible(int row);

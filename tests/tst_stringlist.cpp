@@ -379,6 +379,32 @@ void TestStringList::sort_manyLinesInCollationOrder_data()
     QTest::newRow("en_US") << english << english;
 }
 
+// Sorts the list under the default locale `locale` and checks the result is
+// the same lines, empty ones first, every neighbouring pair in order under an
+// independent collator for `collation`.
+static void sortAndVerifyCollationOrder(StringList &list, const QLocale &locale, const QLocale &collation)
+{
+    const Lines before = linesOf(list);
+
+    const DefaultLocale use(locale);
+    list.sort();
+    const Lines after = linesOf(list);
+    QCOMPARE(byteSorted(after), byteSorted(before));
+
+    QCollator collator(collation);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const auto text = [](const QByteArray &line) {
+        return line.isValidUtf8() ? QString::fromUtf8(line) : QString::fromLatin1(line);
+    };
+    for (int i = 1; i < after.size(); ++i) {
+        if (after[i - 1].isEmpty() || after[i].isEmpty())
+            QVERIFY2(after[i - 1].isEmpty(), after[i].toHex().constData());
+        else
+            QVERIFY2(collator.compare(text(after[i - 1]), text(after[i])) <= 0,
+                     (after[i - 1].toHex() + " / " + after[i].toHex()).constData());
+    }
+}
+
 void TestStringList::sort_manyLinesInCollationOrder()
 {
     QFETCH(QLocale, locale);
@@ -393,22 +419,7 @@ void TestStringList::sort_manyLinesInCollationOrder()
             line += alphabet[random.bounded(int(sizeof alphabet) - 1)];
         list.append(line);
     }
-    const Lines before = linesOf(list);
-
-    const DefaultLocale use(locale);
-    list.sort();
-    const Lines after = linesOf(list);
-    QCOMPARE(byteSorted(after), byteSorted(before));
-
-    QCollator collator(collation);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    for (int i = 1; i < after.size(); ++i) {
-        if (after[i - 1].isEmpty() || after[i].isEmpty())
-            QVERIFY2(after[i - 1].isEmpty(), after[i].constData());
-        else
-            QVERIFY2(collator.compare(QString::fromLatin1(after[i - 1]), QString::fromLatin1(after[i])) <= 0,
-                     (after[i - 1] + " / " + after[i]).constData());
-    }
+    sortAndVerifyCollationOrder(list, locale, collation);
 }
 
 void TestStringList::sort_mixedLinesInCollationOrder_data()
@@ -452,25 +463,7 @@ void TestStringList::sort_mixedLinesInCollationOrder()
             line += pieces[random.bounded(int(std::size(pieces)))];
         list.append(line);
     }
-    const Lines before = linesOf(list);
-
-    const DefaultLocale use(locale);
-    list.sort();
-    const Lines after = linesOf(list);
-    QCOMPARE(byteSorted(after), byteSorted(before));
-
-    QCollator collator(collation);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    const auto text = [](const QByteArray &line) {
-        return line.isValidUtf8() ? QString::fromUtf8(line) : QString::fromLatin1(line);
-    };
-    for (int i = 1; i < after.size(); ++i) {
-        if (after[i - 1].isEmpty() || after[i].isEmpty())
-            QVERIFY2(after[i - 1].isEmpty(), after[i].toHex().constData());
-        else
-            QVERIFY2(collator.compare(text(after[i - 1]), text(after[i])) <= 0,
-                     (after[i - 1].toHex() + " / " + after[i].toHex()).constData());
-    }
+    sortAndVerifyCollationOrder(list, locale, collation);
 }
 
 QTEST_APPLESS_MAIN(TestStringList)
