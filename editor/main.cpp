@@ -7,6 +7,7 @@
 #include "dialogs/options.h"
 #include "platform/filesys.h"
 #include "platform/inifile.h"
+#include "platform/loadsteps.h"
 #include "platform/stringlist.h"
 #include "platform/form.h"
 #include "platform/guard.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
+#include <optional>
 
 QString programDir;
 QString radDir;
@@ -44,8 +46,6 @@ QString &programDirOverride()
     return dir;
 }
 
-const char *const gridTitles[CellStore::Columns] = {"Texture", "Red", "Green", "Blue", "Intensity"};
-
 QString decimal(int32_t value)
 {
     return QString::number(value);
@@ -60,6 +60,12 @@ QString componentsText()
 QByteArray joinRgb(QByteArrayView red, QByteArrayView green, QByteArrayView blue)
 {
     return red.toByteArray() + " , " + green.toByteArray() + " , " + blue.toByteArray();
+}
+
+// The swatch colour of the components: the palette-relative flag on top.
+TColor swatchColor(int32_t red, int32_t green, int32_t blue)
+{
+    return TColor(uint32_t(blue) * 65536u + uint32_t(green) * 256u + uint32_t(red) + 33554432u);
 }
 
 } // namespace
@@ -259,10 +265,32 @@ void TformMain::ShowRow(int32_t row)
     curGreen = StrToInt(green);
     curBlue = StrToInt(blue);
     lblRGB->setText(displayText(joinRgb(red, green, blue)));
-    const uint32_t color = uint32_t(curBlue) * 65536u + uint32_t(curGreen) * 256u + uint32_t(curRed) + 33554432u;
-    pnlColor->setColor(TColor(color));
+    pnlColor->setColor(swatchColor(curRed, curGreen, curBlue));
     pnlColor->repaint();
     edIntensity->setText(gridMain->Cells(4, row));
+}
+
+TformMain::PanelView TformMain::panelView(const CellStore::RowTexts &row)
+{
+    loadsteps::allocating(loadsteps::Step::Show);
+    PanelView view;
+    view.red = StrToInt(row[1]);
+    view.green = StrToInt(row[2]);
+    view.blue = StrToInt(row[3]);
+    view.label = displayText(joinRgb(row[1], row[2], row[3]));
+    view.intensity = row[4].toByteArray();
+    return view;
+}
+
+void TformMain::showPanel(const PanelView &view)
+{
+    curRed = view.red;
+    curGreen = view.green;
+    curBlue = view.blue;
+    lblRGB->setText(view.label);
+    pnlColor->setColor(swatchColor(curRed, curGreen, curBlue));
+    pnlColor->repaint();
+    edIntensity->setText(view.intensity);
 }
 
 void TformMain::SplitColor(TColor color)
@@ -326,7 +354,7 @@ void TformMain::ResetGrid()
 {
     gridMain->setRowCount(2);
     for (int c = 0; c < CellStore::Columns; ++c) {
-        gridMain->setCells(c, 0, gridTitles[c]);
+        gridMain->setCells(c, 0, radTitles[size_t(c)]);
         gridMain->setCells(c, 1, QByteArrayView());
     }
 }
@@ -463,86 +491,57 @@ void TformMain::itemFileSaveAsClick()
 
 void TformMain::WriteRadFile(const QString &path)
 {
-    StringList lines;
-    // Each line is its row's cells and six separator bytes.
-    const int rows = gridMain->RowCount() - 1;
-    lines.reserve(rows, gridMain->gridModel()->cells().bufferSize() + 6 * qsizetype(rows));
-    const CellStore &cells = gridMain->gridModel()->cells();
-    for (int r = 1; r < cells.rowCount(); ++r) {
-        const CellStore::RowTexts row = cells.row(r);
-        if (row[0].isEmpty())
-            continue;
-        appendRadLine(lines, row[0], row[1], row[2], row[3], row[4]);
+    try {
+        StringList lines;
+        // Each line is its row's cells and six separator bytes.
+        const CellStore &cells = gridMain->gridModel()->cells();
+        const int rows = cells.rowCount() - 1;
+        lines.reserve(rows, cells.bufferSize() + 6 * qsizetype(rows));
+        for (int r = 1; r < cells.rowCount(); ++r) {
+            const CellStore::RowTexts row = cells.row(r);
+            if (row[0].isEmpty())
+                continue;
+            appendRadLine(lines, row[0], row[1], row[2], row[3], row[4]);
+        }
+        lines.saveToFile(path);
+    } catch (const std::bad_alloc &) {
+        throw EOutOfMemory::toSave(path);
     }
-    lines.saveToFile(path);
 }
 
 void TformMain::ParseRadList(const StringList &lines)
 {
-    // The new rows are built apart and take the table's place in one step;
-    // the rows they replace are kept until the caller's load is complete.
-    CellStore cells;
-    // The cells hold at most the lines' bytes, less their separators.
-    qsizetype bytes = 64;
-    for (int i = 0; i < lines.count(); ++i)
-        bytes += lines.at(i).size();
-    cells.reserve(lines.count() + 2, bytes);
-    cells.appendRow({gridTitles[0], gridTitles[1], gridTitles[2], gridTitles[3], gridTitles[4]});
-    RadFields fields;
-    for (int i = 0; i < lines.count(); ++i) {
-        // Sorted lines lie scattered over the file's buffer: fetch ahead.
-        if (i + 16 < lines.count())
-            __builtin_prefetch(lines.at(i + 16).data());
-        fields.cut(lines.at(i));
-        cells.appendRow(fields.cells());
-    }
-    if (cells.rowCount() < 2)
-        cells.appendRow({});
-    m_replacedTable = gridMain->replaceCells(std::move(cells));
-    if (lines.count() > 0) {
-        // Row 1 does not change after the first line, so showing it after
-        // every line, as the reader once did, shows the same row each time.
+    showTable(radTable(lines), lines.count() > 0);
+}
+
+void TformMain::showTable(CellStore &&cells, bool entries)
+{
+    // Everything that can fail (the rows built, row 1 converted for the side
+    // panel) is done before the table and the panel change, so a load that
+    // fails leaves both as they were: cells, current row and scroll position.
+    // Row 1 is shown once: it does not change after the first line.
+    std::optional<PanelView> first;
+    if (entries)
+        first = panelView(cells.row(1));
+    gridMain->replaceCells(std::move(cells));
+    if (first) {
         curRow = 1;
-        ShowRow(1);
+        showPanel(*first);
     }
-}
-
-TformMain::LoadState TformMain::loadState() const
-{
-    return {curRow, curRed, curGreen, curBlue, lblRGB->text(), pnlColor->Color(), edIntensity->Text()};
-}
-
-void TformMain::loadTable(const QString &path, StringList &lines)
-{
-    const LoadState before = loadState();
-    try {
-        ParseRadList(lines);
-    } catch (...) {
-        // A load that fails changes nothing: the table and the side panel
-        // return to what they showed before.
-        gridMain->replaceCells(std::move(m_replacedTable));
-        curRow = before.curRow;
-        curRed = before.red;
-        curGreen = before.green;
-        curBlue = before.blue;
-        lblRGB->setText(before.label);
-        pnlColor->setColor(before.swatch);
-        edIntensity->setText(before.intensity);
-        m_replacedTable.clear();
-        throw;
-    }
-    m_replacedTable.clear();
-    lines.clear();
-    currentFile = path;
-    setCaption();
 }
 
 void TformMain::OpenRadFile(const QString &path)
 {
-    StringList lines;
-    lines.loadFromFile(path);
-    lines.sort();
-    loadTable(path, lines);
+    try {
+        StringList lines;
+        lines.loadFromFile(path);
+        lines.sort();
+        ParseRadList(lines);
+    } catch (const std::bad_alloc &) {
+        throw EOutOfMemory::toOpen(path);
+    }
+    currentFile = path;
+    setCaption();
 }
 
 QString TformMain::settingsPath() const
@@ -573,15 +572,21 @@ void TformMain::itemToolsImportClick()
 
 void TformMain::importDump(const QString &path)
 {
-    StringList lines;
-    lines.loadFromFile(path);
-    lines.sort();
-    lines.appendToEach("\t\t0 0 0 0");
     QString name = ExtractFileName(path);
     const qsizetype dot = name.indexOf(u'.');
     if (dot >= 0)
         name.truncate(dot);
-    loadTable(radDir + name + QStringLiteral(".rad"), lines);
+    try {
+        StringList lines;
+        lines.loadFromFile(path);
+        lines.sort();
+        lines.appendToEach("\t\t0 0 0 0");
+        ParseRadList(lines);
+    } catch (const std::bad_alloc &) {
+        throw EOutOfMemory::toImport(path);
+    }
+    currentFile = radDir + name + QStringLiteral(".rad");
+    setCaption();
     setStatus(QStringLiteral("1"), decimal(gridMain->RowCount() - 1));
 }
 void TformMain::itemToolsOptionsClick()

@@ -121,17 +121,19 @@ private:
     void setStatus(const QString &row, const QString &total);
     void setRowField(const QString &row);
 
-    struct LoadState {
-        int32_t curRow, red, green, blue;
+    // What the side panel shows of an entry, worked out before it changes.
+    struct PanelView {
+        int32_t red = 0, green = 0, blue = 0;
         QString label;
-        TColor swatch;
         QByteArray intensity;
     };
-    LoadState loadState() const;
-    void loadTable(const QString &path, StringList &lines);
+    static PanelView panelView(const CellStore::RowTexts &row);
+    void showPanel(const PanelView &view);
+    // Puts a new table in the grid's place; with entries, row 1 becomes the
+    // current row and is shown. Nothing changes when row 1 cannot be shown.
+    void showTable(CellStore &&cells, bool entries);
     QString settingsPath() const;
 
     std::unique_ptr<Ui::TformMain> ui;
-    CellStore m_replacedTable;
     bool m_shown = false;
 };

@@ -1,5 +1,6 @@
 #include "editor/radfile.h"
 
+#include "platform/loadsteps.h"
 #include "platform/stringlist.h"
 
 namespace {
@@ -10,6 +11,32 @@ bool isSeparator(char c)
 }
 
 } // namespace
+
+const std::array<const char *, CellStore::Columns> radTitles = {"Texture", "Red", "Green", "Blue", "Intensity"};
+
+CellStore radTable(const StringList &lines)
+{
+    CellStore cells;
+    // The cells hold at most the lines' bytes, less their separators.
+    qsizetype bytes = 64;
+    for (int i = 0; i < lines.count(); ++i)
+        bytes += lines.at(i).size();
+    cells.reserve(lines.count() + 2, bytes);
+    cells.appendRow({radTitles[0], radTitles[1], radTitles[2], radTitles[3], radTitles[4]});
+    RadFields fields;
+    for (int i = 0; i < lines.count(); ++i) {
+        // Sorted lines lie scattered over the file's buffer: fetch ahead.
+        if (i + 16 < lines.count())
+            __builtin_prefetch(lines.at(i + 16).data());
+        fields.cut(lines.at(i));
+        cells.appendRow(fields.cells());
+        if (i == 0)
+            loadsteps::allocating(loadsteps::Step::Build);
+    }
+    if (cells.rowCount() < 2)
+        cells.appendRow({});
+    return cells;
+}
 
 void appendRadLine(StringList &lines, QByteArrayView texture, QByteArrayView red, QByteArrayView green,
                    QByteArrayView blue, QByteArrayView intensity)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/cellstore.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <array>
@@ -12,6 +14,14 @@ class StringList;
 
 void appendRadLine(StringList &lines, QByteArrayView texture, QByteArrayView red, QByteArrayView green,
                    QByteArrayView blue, QByteArrayView intensity);
+
+// The titles of the header row.
+extern const std::array<const char *, CellStore::Columns> radTitles;
+
+// The table that lines (already loaded and sorted) give: the header row
+// with the titles, then one entry row per line; one empty entry row when
+// there are no lines.
+CellStore radTable(const StringList &lines);
 
 // The same line on its own, without its line end.
 QByteArray radLine(QByteArrayView texture, QByteArrayView red, QByteArrayView green, QByteArrayView blue,

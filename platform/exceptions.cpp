@@ -35,6 +35,21 @@ EIniFileException EIniFileException::cannotWrite(const QString &path)
     return EIniFileException(QStringLiteral("Unable to write to %1").arg(path));
 }
 
+EOutOfMemory EOutOfMemory::toOpen(const QString &path)
+{
+    return EOutOfMemory(QStringLiteral("Not enough memory to open %1").arg(path));
+}
+
+EOutOfMemory EOutOfMemory::toImport(const QString &path)
+{
+    return EOutOfMemory(QStringLiteral("Not enough memory to import %1").arg(path));
+}
+
+EOutOfMemory EOutOfMemory::toSave(const QString &path)
+{
+    return EOutOfMemory(QStringLiteral("Not enough memory to save %1").arg(path));
+}
+
 QString exceptionBoxText(const QString &message)
 {
     if (!message.isEmpty() && message.back().unicode() > u'.')

@@ -80,6 +80,18 @@ public:
     EOutOfResources() : Exception(QStringLiteral("Failed to Load Stream")) {}
 };
 
+// "Not enough memory to open %s" and the like: a command that ran out of
+// memory, named with what it could not do. Thrown in place of std::bad_alloc
+// once everything the command had built is released.
+class EOutOfMemory : public Exception
+{
+public:
+    using Exception::Exception;
+    static EOutOfMemory toOpen(const QString &path);
+    static EOutOfMemory toImport(const QString &path);
+    static EOutOfMemory toSave(const QString &path);
+};
+
 // The exception box's text: the message with a full stop added when its
 // last character comes after "." in code order.
 QString exceptionBoxText(const QString &message);

@@ -282,6 +282,19 @@ void StringGrid::setDefaultRowHeight(int height)
     placeFixedColumn();
 }
 
+void StringGrid::ensureViewRoom(int rows)
+{
+    // The views keep some bytes for every row, in each of their two row
+    // headers, and Qt does not survive running out of memory while it makes
+    // them: an address space too small for them is found out here, before
+    // anything changes, and reported as what it is.
+    constexpr size_t perRow = 32;
+    void *room = std::malloc(size_t(rows) * perRow);
+    if (!room)
+        throw std::bad_alloc();
+    std::free(room);
+}
+
 void StringGrid::insertRow(int row, const CellStore::RowTexts &texts)
 {
     m_model->insertRow(row, texts);
@@ -296,6 +309,7 @@ void StringGrid::deleteRow(int row)
 
 CellStore StringGrid::replaceCells(CellStore &&cells)
 {
+    ensureViewRoom(cells.rowCount());
     CellStore old = std::move(cells);
     m_model->replaceCells(std::move(old));
     if (RowCount() < 2)

@@ -91,6 +91,8 @@ protected:
 
 private:
     void setCurrentSilently(int row);
+    // Throws std::bad_alloc unless the views have room for that many rows.
+    static void ensureViewRoom(int rows);
     int pageRows() const;
     void placeFixedColumn();
     void ensureRowVisible(int row);

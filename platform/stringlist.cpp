@@ -1,6 +1,7 @@
 #include "platform/stringlist.h"
 
 #include "platform/exceptions.h"
+#include "platform/loadsteps.h"
 #include "platform/safesave.h"
 #include "platform/text.h"
 
@@ -213,6 +214,7 @@ void StringList::loadFromFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         throw EFOpenError::cannotOpen(path);
     QByteArray data = file.readAll();
+    loadsteps::allocating(loadsteps::Step::Read);
     // A half-read file must never pass for the whole one.
     if (file.error() != QFileDevice::NoError)
         throw EFOpenError::cannotOpen(path);
@@ -327,6 +329,7 @@ void StringList::sort()
         else
             other.push_back(i);
     }
+    loadsteps::allocating(loadsteps::Step::Sort);
 
     // Sorts by eight characters at a time; lines that agree on them are
     // then sorted among themselves by the next eight, one round for all

@@ -14,6 +14,7 @@
 #include "platform/text.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QLabel>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -98,6 +99,8 @@ private slots:
     void close_settingsNotWritable_showsErrorAndCloses();
     void open_hostileFile_data();
     void open_hostileFile();
+    void load_addressSpaceLimit_openOrClearMessage_data();
+    void load_addressSpaceLimit_openOrClearMessage();
 
 private:
     struct State {
@@ -390,6 +393,91 @@ void TestFaults::open_hostileFile()
     default:
         break;
     }
+}
+
+namespace {
+
+// A RAD file and a texture dump of 200 MB each, made once for the run.
+struct BigFiles {
+    QTemporaryDir dir;
+    QString rad = dir.filePath(QStringLiteral("big.rad"));
+    QString dump = dir.filePath(QStringLiteral("big.txt"));
+    int radLines = 0;
+    int dumpLines = 0;
+
+    BigFiles()
+    {
+        constexpr qsizetype size = 200 << 20;
+        QByteArray radBytes;
+        QByteArray dumpBytes;
+        radBytes.reserve(size + 64);
+        dumpBytes.reserve(size + 64);
+        QRandomGenerator random(7);
+        while (radBytes.size() < size) {
+            const QByteArray name = "texture_" + QByteArray::number(random.bounded(100000000));
+            radBytes += name + "\t\t" + QByteArray::number(random.bounded(256)) + ' ' + QByteArray::number(random.bounded(256))
+                   + ' ' + QByteArray::number(random.bounded(256)) + ' ' + QByteArray::number(random.bounded(1000)) + "\r\n";
+            ++radLines;
+        }
+        while (dumpBytes.size() < size) {
+            dumpBytes += "texture_" + QByteArray::number(random.bounded(100000000)) + "\r\n";
+            ++dumpLines;
+        }
+        writeBytes(rad, radBytes);
+        writeBytes(dump, dumpBytes);
+    }
+};
+
+BigFiles &bigFiles()
+{
+    static BigFiles files;
+    return files;
+}
+
+} // namespace
+
+void TestFaults::load_addressSpaceLimit_openOrClearMessage_data()
+{
+    QTest::addColumn<bool>("dump");
+    QTest::addColumn<qint64>("limit");
+    for (const bool dump : {false, true})
+        for (int tenths = 8; tenths <= 20; tenths += 2)
+            QTest::addRow("%s, %d.%d GiB", dump ? "import" : "open", tenths / 10, tenths % 10) << dump << (qint64(tenths) << 30) / 10;
+}
+
+// Running out of memory in any step of a load (reading, sorting, building the
+// rows, the views taking them on) ends in the clear message with the previous
+// table intact, or in the file open; never in a crash.
+void TestFaults::load_addressSpaceLimit_openOrClearMessage()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer reserves more address space than any limit leaves");
+#endif
+    QFETCH(bool, dump);
+    QFETCH(qint64, limit);
+    const BigFiles &big = bigFiles();
+    const QString path = dump ? big.dump : big.rad;
+    const QString previous = file(QStringLiteral("previous.rad"));
+    const QByteArray previousBytes = "alpha\t\t1 2 3 4\r\nbeta\t\t5 6 7 8\r\n";
+    writeBytes(previous, previousBytes);
+
+    QProcess child;
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/load_child"),
+                {dump ? QStringLiteral("import") : QStringLiteral("open"), m_files->path() + u'/', previous, path,
+                 QString::number(limit)});
+    QVERIFY(child.waitForFinished(240000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    const QStringList lines = QString::fromLocal8Bit(child.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY(!lines.isEmpty());
+    if (lines[0].startsWith(u"loaded ")) {
+        QCOMPARE(lines[0], u"loaded "_s + QString::number(dump ? big.dumpLines : big.radLines));
+        return;
+    }
+    const QString message = dump ? u"Not enough memory to import "_s : u"Not enough memory to open "_s;
+    QCOMPARE(lines, QStringList({u"box "_s + message + path + u'.', u"intact"_s, u"saved"_s}));
+    QCOMPARE(readBytes(previous), previousBytes);
 }
 
 QTEST_MAIN(TestFaults)

@@ -2,11 +2,13 @@
 #include "mainwindow.h"
 #include "modal.h"
 
+#include "platform/loadsteps.h"
 #include "platform/maskedit.h"
 #include "platform/safesave.h"
 
 #include <QDir>
 #include <QLabel>
+#include <QScrollBar>
 #include <cerrno>
 
 // Loading, saving and importing real files in a temporary folder.
@@ -27,14 +29,25 @@ class TestFileCommands : public QObject
     }
     struct Before {
         QString caption, row, total, label, file;
-        QList<QByteArray> textures;
-        int curRow;
+        QList<QByteArray> cells;
+        int curRow, gridRow, scroll;
+        int32_t red, green, blue;
+        TColor swatch;
         QByteArray intensity;
     };
+    QList<QByteArray> cells() const
+    {
+        QList<QByteArray> all;
+        for (int r = 0; r < f.window->gridMain->RowCount(); ++r)
+            for (int c = 0; c < 5; ++c)
+                all << f.cell(c, r);
+        return all;
+    }
     Before before() const
     {
         return {f.window->windowTitle(), f.rowField(), f.totalField(), f.window->lblRGB->text(), currentFile,
-                textures(), curRow, f.window->edIntensity->Text()};
+                cells(), curRow, f.window->gridMain->Row(), f.window->gridMain->verticalScrollBar()->value(),
+                curRed, curGreen, curBlue, f.window->pnlColor->Color(), f.window->edIntensity->Text()};
     }
     void verifyUnchanged(const Before &b) const
     {
@@ -43,9 +56,28 @@ class TestFileCommands : public QObject
         QCOMPARE(f.totalField(), b.total);
         QCOMPARE(f.window->lblRGB->text(), b.label);
         QCOMPARE(currentFile, b.file);
-        QCOMPARE(textures(), b.textures);
+        QCOMPARE(cells(), b.cells);
         QCOMPARE(curRow, b.curRow);
+        QCOMPARE(f.window->gridMain->Row(), b.gridRow);
+        QCOMPARE(f.window->gridMain->verticalScrollBar()->value(), b.scroll);
+        QCOMPARE(curRed, b.red);
+        QCOMPARE(curGreen, b.green);
+        QCOMPARE(curBlue, b.blue);
+        QCOMPARE(f.window->pnlColor->Color(), b.swatch);
         QCOMPARE(f.window->edIntensity->Text(), b.intensity);
+    }
+    // A table longer than the window, row 40 selected and scrolled to
+    // somewhere else: a failed load must bring back every part of it.
+    QByteArray openLongTable()
+    {
+        QByteArray bytes;
+        for (int i = 10; i < 70; ++i)
+            bytes += "long" + QByteArray::number(i) + "\t\t" + QByteArray::number(i) + " 2 3 " + QByteArray::number(i * 10) + "\r\n";
+        writeBytes(path("long.rad"), bytes);
+        f.window->OpenRadFile(path("long.rad"));
+        f.window->gridMain->setRow(40);
+        f.window->gridMain->verticalScrollBar()->setValue(f.window->gridMain->verticalScrollBar()->maximum() / 3);
+        return bytes;
     }
 
 private slots:
@@ -59,6 +91,7 @@ private slots:
     }
     void cleanup()
     {
+        loadsteps::failForTesting(loadsteps::Step::None);
         safesave::setWriteFunctionForTesting(nullptr);
         modal::closeAll();
         f.close();
@@ -140,40 +173,51 @@ void TestFileCommands::open_failure_changesNothing_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<loadsteps::Step>("outOfMemory");
+    const loadsteps::Step none = loadsteps::Step::None;
+    const QByteArray good = "a\t\t1 1 1 1\r\nb\t\t2 2 2 2\r\n";
+    const QString noMemory = QStringLiteral("Not enough memory to open %1.");
+    QTest::newRow("no memory to read") << good << noMemory << loadsteps::Step::Read;
+    QTest::newRow("no memory to sort") << good << noMemory << loadsteps::Step::Sort;
+    QTest::newRow("no memory to build the rows") << good << noMemory << loadsteps::Step::Build;
+    QTest::newRow("no memory to show row 1") << good << noMemory << loadsteps::Step::Show;
 
-    QTest::newRow("missing") << QByteArray("<none>") << QStringLiteral("Cannot open file %1.");
-    QTest::newRow("a directory") << QByteArray("<dir>") << QStringLiteral("Cannot open file %1.");
+    QTest::newRow("missing") << QByteArray("<none>") << QStringLiteral("Cannot open file %1.") << none;
+    QTest::newRow("a directory") << QByteArray("<dir>") << QStringLiteral("Cannot open file %1.") << none;
     QTest::newRow("empty line sorts first") << QByteArray("a\t\t1 1 1 1\r\n\r\n")
-                                            << QStringLiteral("'' is not a valid integer value.");
+                                            << QStringLiteral("'' is not a valid integer value.") << none;
     QTest::newRow("two line ends at the end") << QByteArray("a\t\t1 1 1 1\r\n\r\n")
-                                              << QStringLiteral("'' is not a valid integer value.");
+                                              << QStringLiteral("'' is not a valid integer value.") << none;
     QTest::newRow("first line too short") << QByteArray("a 1 2\r\nb\t\t1 1 1 1\r\n")
-                                          << QStringLiteral("'' is not a valid integer value.");
+                                          << QStringLiteral("'' is not a valid integer value.") << none;
     QTest::newRow("colour not a number") << QByteArray("a\t\tred 1 1 1\r\n")
-                                         << QStringLiteral("'red' is not a valid integer value.");
+                                         << QStringLiteral("'red' is not a valid integer value.") << none;
 }
 
 void TestFileCommands::open_failure_changesNothing()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, message);
+    QFETCH(loadsteps::Step, outOfMemory);
     const QString target = path("bad.rad");
     if (bytes == "<dir>")
         QVERIFY(QDir().mkdir(target));
     else if (bytes != "<none>")
         writeBytes(target, bytes);
-    f.window->gridMain->setRow(2);
+    const QByteArray previous = openLongTable();
     const Before b = before();
 
     modal::BoxRecord box;
     modal::acceptBox(&box);
+    loadsteps::failForTesting(outOfMemory);
     guard([&] { f.window->OpenRadFile(target); });
+    loadsteps::failForTesting(loadsteps::Step::None);
     QVERIFY(box.seen);
     QCOMPARE(box.text, message.contains(u"%1") ? message.arg(target) : message);
     verifyUnchanged(b);
     // Save writes the previous table to the previous file.
     f.window->itemFileSave->trigger();
-    QCOMPARE(readBytes(path("start.rad")), QByteArray("second\t\t1 1 1 1\r\nstart\t\t9 8 7 6\r\n"));
+    QCOMPARE(readBytes(path("long.rad")), previous);
 }
 
 void TestFileCommands::save_writesTableInOrder()
@@ -299,25 +343,38 @@ void TestFileCommands::import_failure_changesNothing_data()
 {
     QTest::addColumn<QByteArray>("dump");
     QTest::addColumn<QString>("message");
-    QTest::newRow("missing") << QByteArray("<none>") << "Cannot open file %1.";
-    QTest::newRow("empty line") << QByteArray("a\r\n\r\nb\r\n") << "'' is not a valid integer value.";
-    QTest::newRow("two line ends at the end") << QByteArray("a\r\n\r\n") << "'' is not a valid integer value.";
-    QTest::newRow("name with a blank first") << QByteArray("a b\r\nz\r\n") << "'b' is not a valid integer value.";
+    QTest::addColumn<loadsteps::Step>("outOfMemory");
+    const loadsteps::Step none = loadsteps::Step::None;
+    QTest::newRow("missing") << QByteArray("<none>") << "Cannot open file %1." << none;
+    QTest::newRow("empty line") << QByteArray("a\r\n\r\nb\r\n") << "'' is not a valid integer value." << none;
+    QTest::newRow("two line ends at the end") << QByteArray("a\r\n\r\n") << "'' is not a valid integer value." << none;
+    QTest::newRow("name with a blank first") << QByteArray("a b\r\nz\r\n") << "'b' is not a valid integer value." << none;
+    const QString noMemory = QStringLiteral("Not enough memory to import %1.");
+    QTest::newRow("no memory to read") << QByteArray("a\r\nb\r\n") << noMemory << loadsteps::Step::Read;
+    QTest::newRow("no memory to sort") << QByteArray("a\r\nb\r\n") << noMemory << loadsteps::Step::Sort;
+    QTest::newRow("no memory to build the rows") << QByteArray("a\r\nb\r\n") << noMemory << loadsteps::Step::Build;
+    QTest::newRow("no memory to show row 1") << QByteArray("a\r\nb\r\n") << noMemory << loadsteps::Step::Show;
 }
 
 void TestFileCommands::import_failure_changesNothing()
 {
     QFETCH(QByteArray, dump);
     QFETCH(QString, message);
+    QFETCH(loadsteps::Step, outOfMemory);
     if (dump != "<none>")
         writeBytes(path("d.txt"), dump);
+    const QByteArray previous = openLongTable();
     const Before b = before();
     modal::BoxRecord box;
     modal::acceptBox(&box);
+    loadsteps::failForTesting(outOfMemory);
     guard([&] { f.window->importDump(path("d.txt")); });
+    loadsteps::failForTesting(loadsteps::Step::None);
     QVERIFY(box.seen);
     QCOMPARE(box.text, message.contains(u"%1") ? message.arg(path("d.txt")) : message);
     verifyUnchanged(b);
+    f.window->itemFileSave->trigger();
+    QCOMPARE(readBytes(path("long.rad")), previous);
 }
 
 QTEST_MAIN(TestFileCommands)
