@@ -2,12 +2,14 @@
 // crash it, hang it or cost a file on disk.
 
 #include "mainwindow.h"
+#include "boxcatcher.h"
 #include "files.h"
 #include "modal.h"
 #include "nobody.h"
 #include "tmpfs.h"
 
 #include "editor/radfile.h"
+#include "platform/inifile.h"
 #include "platform/maskedit.h"
 #include "platform/safesave.h"
 #include "platform/stringlist.h"
@@ -95,8 +97,10 @@ private slots:
     void save_fullFileSystem_keepsOldFile();
     void save_folderTurnsReadOnly_keepsOldFile_data();
     void save_folderTurnsReadOnly_keepsOldFile();
+    void save_readOnlyFolder_writesWritableFile();
     void close_settingsNotWritable_showsErrorAndCloses_data();
     void close_settingsNotWritable_showsErrorAndCloses();
+    void close_settingsInReadOnlyFolder_written();
     void open_hostileFile_data();
     void open_hostileFile();
     void load_addressSpaceLimit_openOrClearMessage_data();
@@ -181,7 +185,7 @@ void TestFaults::save_fullFileSystem_keepsOldFile()
 void TestFaults::save_folderTurnsReadOnly_keepsOldFile_data()
 {
     QTest::addColumn<ReadOnly>("how");
-    QTest::newRow("folder permissions") << ReadOnly::Permissions;
+    QTest::newRow("folder and file permissions") << ReadOnly::Permissions;
     QTest::newRow("read-only file system") << ReadOnly::FileSystem;
 }
 
@@ -206,6 +210,7 @@ void TestFaults::save_folderTurnsReadOnly_keepsOldFile()
     if (how == ReadOnly::Permissions) {
         AsNobody::own(folder);
         AsNobody::own(path);
+        chmodPath(path, 0444);
         chmodPath(folder, 0555);
     } else {
         QVERIFY(mount->makeReadOnly());
@@ -227,10 +232,35 @@ void TestFaults::save_folderTurnsReadOnly_keepsOldFile()
         chmodPath(folder, 0755);
 }
 
+// A writable file in a folder the user cannot write is saved.
+void TestFaults::save_readOnlyFolder_writesWritableFile()
+{
+    f.open();
+    const QString folder = file(QStringLiteral("maps"));
+    QVERIFY(QDir().mkdir(folder));
+    const QString path = folder + QStringLiteral("/lights.rad");
+    writeBytes(path, "old\t\t1 2 3 4\r\n");
+    f.window->OpenRadFile(path);
+    f.fill({{"new", "9", "9", "9", "9"}});
+    AsNobody::own(folder);
+    AsNobody::own(path);
+    chmodPath(folder, 0555);
+
+    BoxCatcher boxes;
+    {
+        AsNobody nobody;
+        f.window->itemFileSave->trigger();
+    }
+    chmodPath(folder, 0755);
+    QCOMPARE(boxes.texts(), QStringList());
+    QCOMPARE(readBytes(path), QByteArray("new\t\t9 9 9 9\r\n"));
+    QCOMPARE(entries(folder), QStringList{QStringLiteral("lights.rad")});
+}
+
 void TestFaults::close_settingsNotWritable_showsErrorAndCloses_data()
 {
     QTest::addColumn<Unwritable>("how");
-    QTest::newRow("read-only folder") << Unwritable::ReadOnlyFolder;
+    QTest::newRow("read-only folder and file") << Unwritable::ReadOnlyFolder;
     QTest::newRow("full file system") << Unwritable::FullFileSystem;
     QTest::newRow("read-only file system") << Unwritable::ReadOnlyFileSystem;
 }
@@ -255,6 +285,7 @@ void TestFaults::close_settingsNotWritable_showsErrorAndCloses()
     case Unwritable::ReadOnlyFolder:
         AsNobody::own(f.programPath());
         AsNobody::own(ini);
+        chmodPath(ini, 0444);
         chmodPath(f.programPath(), 0555);
         break;
     case Unwritable::FullFileSystem:
@@ -283,6 +314,35 @@ void TestFaults::close_settingsNotWritable_showsErrorAndCloses()
     QCOMPARE(readBytes(ini), old);
     if (how == Unwritable::ReadOnlyFolder)
         chmodPath(f.programPath(), 0755);
+}
+
+// A program folder that only an administrator may write, with a settings
+// file that the user may: the settings are kept.
+void TestFaults::close_settingsInReadOnlyFolder_written()
+{
+    f.open([&](const QString &dir) {
+        writeBytes(dir + QStringLiteral("varrow.ini"), "[defaults]\r\nraddir=/old/\r\ncurfile=/old/gone.rad\r\n");
+    });
+    const QString ini = f.programPath() + QStringLiteral("varrow.ini");
+    radDir = QStringLiteral("/new/");
+    AsNobody::own(f.programPath());
+    AsNobody::own(ini);
+    chmodPath(f.programPath(), 0555);
+    const QStringList before = entries(f.programPath());
+
+    BoxCatcher boxes;
+    QSignalSpy destroyed(f.window, &QObject::destroyed);
+    f.window->setAttribute(Qt::WA_DeleteOnClose);
+    {
+        AsNobody nobody;
+        f.window->itemFileExit->trigger();
+    }
+    QTRY_COMPARE(destroyed.size(), 1);
+    f.window = nullptr;
+    chmodPath(f.programPath(), 0755);
+    QCOMPARE(boxes.texts(), QStringList());
+    QCOMPARE(TIniFile(ini).ReadString(QStringLiteral("defaults"), QStringLiteral("raddir"), QString()), QStringLiteral("/new/"));
+    QCOMPARE(entries(f.programPath()), before);
 }
 
 void TestFaults::open_hostileFile_data()

@@ -1,3 +1,4 @@
+#include "nobody.h"
 #include "platform/exceptions.h"
 #include "platform/inifile.h"
 
@@ -7,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -38,6 +41,8 @@ private slots:
     void writeString_parentIsFile_throws();
     void writeString_pathIsDirectory_throws();
     void writeString_readOnlyFolder_throws();
+    void writeString_writtenInPlace_data();
+    void writeString_writtenInPlace();
 
 private:
     QString iniPath() const { return m_dir->filePath(QStringLiteral("varrow.ini")); }
@@ -360,6 +365,52 @@ void TestIniFile::writeString_readOnlyFolder_throws()
     QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QCOMPARE(message, QStringLiteral("Unable to write to %1").arg(iniPath()));
     QCOMPARE(fileBytes(), before);
+}
+
+void TestIniFile::writeString_writtenInPlace_data()
+{
+    QTest::addColumn<bool>("readOnlyFolder");
+    QTest::newRow("writable file in read-only folder") << true;
+    QTest::newRow("hard link") << false;
+}
+
+// A settings file that cannot be replaced by a new one beside it still gets
+// the setting: in a program folder only an administrator may write, or as
+// one of two names of the file.
+void TestIniFile::writeString_writtenInPlace()
+{
+    QFETCH(bool, readOnlyFolder);
+    writeFile("[defaults]\r\nraddir=/old/\r\n");
+    const QByteArray folder = QFile::encodeName(m_dir->path());
+    const QString other = m_dir->filePath(QStringLiteral("shared.ini"));
+    if (readOnlyFolder) {
+        AsNobody::own(m_dir->path());
+        AsNobody::own(iniPath());
+        QCOMPARE(::chmod(folder.constData(), 0555), 0);
+    } else {
+        QCOMPARE(::link(QFile::encodeName(iniPath()).constData(), QFile::encodeName(other).constData()), 0);
+    }
+    const QStringList before = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    QString message;
+    try {
+        std::optional<AsNobody> nobody;
+        if (readOnlyFolder)
+            nobody.emplace();
+        TIniFile(iniPath()).WriteString(QStringLiteral("defaults"), QStringLiteral("raddir"), QStringLiteral("/new/"));
+    } catch (const EIniFileException &e) {
+        message = e.message();
+    }
+    ::chmod(folder.constData(), 0755);
+    QCOMPARE(message, QString());
+    const QByteArray after = "[defaults]\r\nraddir=/new/\r\n";
+    QCOMPARE(fileBytes(), after);
+    if (!readOnlyFolder) {
+        QFile file(other);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), after);
+    }
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)
