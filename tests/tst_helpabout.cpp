@@ -102,6 +102,8 @@ private slots:
     void aboutClick_data();
     void aboutClick();
     void aboutOpensAfresh();
+    void escapeLeavesOpen_data();
+    void escapeLeavesOpen();
     void aboutBitmap();
     void windowIcon();
 
@@ -395,6 +397,54 @@ void TestHelpAbout::aboutOpensAfresh()
     // Each box was destroyed when its command ended.
     QVERIFY(boxes[0].isNull());
     QVERIFY(boxes[1].isNull());
+}
+
+void TestHelpAbout::escapeLeavesOpen_data()
+{
+    QTest::addColumn<bool>("about"); // else the help viewer
+    QTest::newRow("about box") << true;
+    QTest::newRow("help viewer") << false;
+}
+
+// Neither window has a Cancel: Esc, which a dialog takes as Cancel, leaves
+// it open; the picture and the close box still close it.
+void TestHelpAbout::escapeLeavesOpen()
+{
+    QFETCH(bool, about);
+    const QString path = m_dir->filePath(u"ruruvuvuzudo.rtf"_s);
+    writeFile(path, R"({\rtf1 Help.})");
+    bool seen = false;
+    bool openAfterEscape = false;
+    bool closedTheirWay = false;
+    QString keysTo;
+    modal::answer([&](QWidget *w) {
+        auto *form = qobject_cast<TForm *>(w);
+        if (!form)
+            return;
+        seen = true;
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        // Pressed on the window: it goes where the keyboard focus is.
+        QTest::keyClick(form->windowHandle(), Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        keysTo = form->focusWidget() ? form->focusWidget()->objectName() : QString();
+        openAfterEscape = form->isVisible();
+        if (about)
+            QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, QPoint(160, 100));
+        else
+            form->close();
+        closedTheirWay = !form->isVisible();
+        if (!closedTheirWay)
+            form->done(42);
+    });
+    const int result = about
+        ? runOwnDialog(m_main.get(), formAbout, [](TformAbout &) {}, [](TformAbout &) {})
+        : runOwnDialog(m_main.get(), formHelp, [&](TformHelp &f) { f.helpFile = path; }, [](TformHelp &) {});
+    QVERIFY(seen);
+    if (!about)
+        QCOMPARE(keysTo, u"memoHelp"_s);
+    QVERIFY(openAfterEscape);
+    QVERIFY(closedTheirWay);
+    QCOMPARE(result, int(TForm::mrCancel));
 }
 
 void TestHelpAbout::aboutBitmap()
