@@ -4,6 +4,8 @@
 #include "platform/image.h"
 #include "ui_about.h"
 
+#include <QKeyEvent>
+
 TformAbout *formAbout = nullptr;
 
 TformAbout::TformAbout(QWidget *owner)
@@ -34,4 +36,15 @@ void TformAbout::showEvent(QShowEvent *event)
 void TformAbout::Image1Click()
 {
     Close();
+}
+
+// No key handling of its own: a dialog would take Esc as Cancel and close.
+void TformAbout::keyPressEvent(QKeyEvent *event)
+{
+    guard([&] {
+        if (event->matches(QKeySequence::Cancel))
+            event->accept();
+        else
+            TForm::keyPressEvent(event);
+    });
 }

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 
 TformHelp *formHelp = nullptr;
 
@@ -35,6 +36,18 @@ void TformHelp::showEvent(QShowEvent *event)
         TForm::showEvent(event);
         centreOnMainWindow();
         FormShow();
+    });
+}
+
+// Only the close box and the system menu close the viewer: a dialog would
+// take Esc as Cancel.
+void TformHelp::keyPressEvent(QKeyEvent *event)
+{
+    guard([&] {
+        if (event->matches(QKeySequence::Cancel))
+            event->accept();
+        else
+            TForm::keyPressEvent(event);
     });
 }
 

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QHash>
 #include <QLabel>
 #include <QSet>
 #include <QStorageInfo>
@@ -97,6 +98,20 @@ private:
 bool holds(const QString &root, const QString &dir)
 {
     return root == u"/" || dir == root || dir.startsWith(root + u'/');
+}
+
+// Volume root to the last directory a list stood on there. The process has
+// one current directory, not one per drive; this keeps the rest for the run.
+QHash<QString, QString> &lastDirectories()
+{
+    static QHash<QString, QString> directories;
+    return directories;
+}
+
+bool sameDirectory(const QString &a, const QString &b)
+{
+    const QString canonical = QFileInfo(a).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
 }
 
 }
@@ -194,7 +209,20 @@ void TDriveComboBox::setDirList(TDirectoryListBox *list)
     }
 }
 
-void TDriveComboBox::selectVolumeOf(const QString &dir)
+QString TDriveComboBox::volumeDirectory(int index) const
+{
+    QString current = QDir::currentPath();
+    // getcwd() names the real directory; keep the list's name for it (a
+    // symbolic link on the way), so choosing its volume again moves nothing.
+    if (m_list && sameDirectory(current, m_list->Directory()))
+        current = m_list->Directory();
+    if (!current.isEmpty() && volumeIndexOf(current) == index)
+        return current;
+    const QString root = itemData(index, RootRole).toString();
+    return lastDirectories().value(root, root);
+}
+
+int TDriveComboBox::volumeIndexOf(const QString &dir) const
 {
     int best = -1;
     for (int i = 0; i < count(); ++i) {
@@ -202,17 +230,28 @@ void TDriveComboBox::selectVolumeOf(const QString &dir)
         if (holds(root, dir) && (best < 0 || root.size() > itemData(best, RootRole).toString().size()))
             best = i;
     }
-    setCurrentIndex(best);
+    return best;
+}
+
+void TDriveComboBox::selectVolumeOf(const QString &dir)
+{
+    const int index = volumeIndexOf(dir);
+    setCurrentIndex(index);
+    if (index >= 0)
+        lastDirectories().insert(itemData(index, RootRole).toString(), dir);
 }
 
 void TDriveComboBox::volumeChosen(int index)
 {
     if (!m_list)
         return;
-    const QString root = itemData(index, RootRole).toString();
+    const QString target = volumeDirectory(index);
+    // Forgotten until the move succeeds: a remembered directory that has
+    // gone fails once, and the next choice starts at the root.
+    lastDirectories().remove(itemData(index, RootRole).toString());
     // Back on the list's own volume first: if the move fails, that is what stays shown.
     selectVolumeOf(m_list->Directory());
-    m_list->setDirectory(root);
+    m_list->setDirectory(target);
 }
 
 QString minimizePath(const QString &path, const QFontMetrics &metrics, int width)

@@ -48,8 +48,8 @@ private:
 };
 
 // The volume chooser: the machine's mounted volumes, the one holding the
-// linked list's directory selected. Choosing one moves the list to that
-// volume's root.
+// linked list's directory selected. Choosing one, the selected one too,
+// moves the list to that volume's current directory (volumeDirectory()).
 class TDriveComboBox : public QComboBox
 {
     Q_OBJECT
@@ -62,7 +62,15 @@ public:
     void setDirList(TDirectoryListBox *list);
     TDirectoryListBox *dirList() const { return m_list; }
 
+    // The host's counterpart of a drive's current directory. For the volume
+    // that holds the process's current directory it is that directory (named
+    // as the list names it while the process is still there); for another
+    // volume, the last directory a list stood on there during this run, or
+    // the volume's root.
+    QString volumeDirectory(int index) const;
+
 private:
+    int volumeIndexOf(const QString &dir) const;
     void selectVolumeOf(const QString &dir);
     void volumeChosen(int index);
 

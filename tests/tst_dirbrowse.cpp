@@ -7,6 +7,7 @@
 #include "platform/exceptions.h"
 #include "platform/guard.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -64,6 +65,19 @@ QString cwd()
     return QDir::currentPath();
 }
 
+// Chooses a volume as the user does: opens the drop-down list, moves to the
+// entry (the selected one, if so) and presses Enter.
+bool chooseVolume(QComboBox *drives, int index)
+{
+    drives->showPopup();
+    QAbstractItemView *view = drives->view();
+    if (!view->isVisible())
+        return false;
+    view->setCurrentIndex(drives->model()->index(index, 0));
+    QTest::keyClick(view, Qt::Key_Return);
+    return !view->isVisible();
+}
+
 }
 
 class TestDirBrowse : public QObject
@@ -90,8 +104,12 @@ private slots:
     void cannotEnter();
     void doubleClickOnVanishedDirectory();
     void volumes();
-    void choosingVolumeMovesToItsRoot();
+    void rechoosingSelectedVolume_data();
+    void rechoosingSelectedVolume();
+    void choosingAnotherVolume();
+    void choosingAnotherMountedVolume();
     void volumeThatCannotBeEntered();
+    void rememberedDirectoryGone();
     void minimizePath_data();
     void minimizePath();
     void labelShortensLongPath();
@@ -429,21 +447,114 @@ void TestDirBrowse::volumes()
             QVERIFY(root.size() <= selected.size());
 }
 
-void TestDirBrowse::choosingVolumeMovesToItsRoot()
+void TestDirBrowse::rechoosingSelectedVolume_data()
+{
+    QTest::addColumn<QString>("entered"); // where the list goes first
+    QTest::addColumn<QString>("process"); // then the process, behind the list's back; empty: stays
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("stays where it is") << "gamma/deep" << "" << "gamma/deep";
+    QTest::newRow("at the start") << "" << "" << "";
+    QTest::newRow("through a link keeps its name") << "link" << "" << "link";
+    QTest::newRow("follows the process") << "gamma" << "delta" << "delta";
+}
+
+void TestDirBrowse::rechoosingSelectedVolume()
+{
+    QFETCH(QString, entered);
+    QFETCH(QString, process);
+    QFETCH(QString, expected);
+    QVERIFY(QFile::link(path(QStringLiteral("gamma")), path(QStringLiteral("link"))));
+
+    TformDirBrowse browser(nullptr);
+    browser.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&browser));
+    QComboBox *drives = browser.listDrives;
+    const int selected = drives->currentIndex();
+    QVERIFY(selected >= 0);
+    if (!entered.isEmpty())
+        browser.listDir->setDirectory(path(entered));
+    if (!process.isEmpty())
+        QVERIFY(QDir::setCurrent(path(process)));
+    const QString where = expected.isEmpty() ? m_base : path(expected);
+
+    // The selected volume's current directory is the process's: no jump to its root.
+    QVERIFY(chooseVolume(drives, selected));
+    QCOMPARE(browser.listDir->Directory(), where);
+    QCOMPARE(QFileInfo(cwd()).canonicalFilePath(), QFileInfo(where).canonicalFilePath());
+    QCOMPARE(browser.lblDir->text(), where);
+    QCOMPARE(browser.listDir->currentItem()->data(TDirectoryListBox::PathRole).toString(), where);
+    QCOMPARE(drives->currentIndex(), selected);
+}
+
+void TestDirBrowse::choosingAnotherVolume()
 {
     TformDirBrowse browser(nullptr);
     browser.show();
     QVERIFY(QTest::qWaitForWindowExposed(&browser));
     QComboBox *drives = browser.listDrives;
-    const int index = drives->findData(QStringLiteral("/"));
-    QVERIFY(index >= 0);
+    const int home = drives->currentIndex();
+    QVERIFY(home >= 0);
+    // Volumes mounted under the test's folder, as far as the chooser can tell.
+    QVERIFY(QDir(m_base).mkpath(QStringLiteral("alpha/sub")));
+    drives->addItem(path(QStringLiteral("alpha")), path(QStringLiteral("alpha")));
+    drives->addItem(path(QStringLiteral("gamma")), path(QStringLiteral("gamma")));
+    const int alpha = drives->count() - 2;
+    const int gamma = drives->count() - 1;
 
-    // Chosen the way a click in the drop-down list chooses.
-    emit drives->activated(index);
-    QCOMPARE(browser.listDir->Directory(), QStringLiteral("/"));
-    QCOMPARE(cwd(), QStringLiteral("/"));
-    QCOMPARE(browser.lblDir->text(), QStringLiteral("/"));
-    QCOMPARE(drives->currentIndex(), index);
+    struct Step {
+        int volume;
+        QString enter; // then entered through the list; empty: none
+        QString expected;
+    };
+    const Step steps[] = {
+        {alpha, QStringLiteral("alpha/sub"), QStringLiteral("alpha")}, // not visited yet: its root
+        {home, QString(), QString()},                                  // back where the list left it
+        {alpha, QString(), QStringLiteral("alpha/sub")},
+        {gamma, QString(), QStringLiteral("gamma")},
+        {home, QString(), QString()},
+    };
+    for (const Step &step : steps) {
+        const QString where = step.expected.isEmpty() ? m_base : path(step.expected);
+        QVERIFY(chooseVolume(drives, step.volume));
+        QCOMPARE(browser.listDir->Directory(), where);
+        QCOMPARE(cwd(), where);
+        QCOMPARE(browser.lblDir->text(), where);
+        QCOMPARE(drives->currentIndex(), step.volume);
+        if (!step.enter.isEmpty()) {
+            QVERIFY(clickEntry(browser.listDir, path(step.enter), true));
+            QCOMPARE(browser.listDir->Directory(), path(step.enter));
+            QCOMPARE(drives->currentIndex(), step.volume);
+        }
+    }
+}
+
+void TestDirBrowse::choosingAnotherMountedVolume()
+{
+    TformDirBrowse browser(nullptr);
+    browser.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&browser));
+    QComboBox *drives = browser.listDrives;
+    const int home = drives->currentIndex();
+    // A real volume this run has not visited, which the process may enter.
+    int other = -1;
+    for (int i = 0; i < drives->count() && other < 0; ++i) {
+        const QString root = drives->itemData(i).toString();
+        if (i != home && !cwd().startsWith(root + u'/') && QDir(root).isReadable()
+            && QFileInfo(root).isExecutable())
+            other = i;
+    }
+    if (other < 0)
+        QSKIP("no second mounted volume here");
+    const QString root = drives->itemData(other).toString();
+
+    QVERIFY(chooseVolume(drives, other));
+    QCOMPARE(browser.listDir->Directory(), root);
+    QCOMPARE(cwd(), QFileInfo(root).canonicalFilePath());
+    QCOMPARE(drives->currentIndex(), other);
+    QVERIFY(chooseVolume(drives, home));
+    QCOMPARE(browser.listDir->Directory(), m_base);
+    QCOMPARE(cwd(), m_base);
 }
 
 void TestDirBrowse::volumeThatCannotBeEntered()
@@ -464,6 +575,34 @@ void TestDirBrowse::volumeThatCannotBeEntered()
     QCOMPARE(browser.listDir->Directory(), m_base);
     QCOMPARE(cwd(), m_base);
     QCOMPARE(drives->currentIndex(), before);
+}
+
+void TestDirBrowse::rememberedDirectoryGone()
+{
+    TformDirBrowse browser(nullptr);
+    browser.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&browser));
+    QComboBox *drives = browser.listDrives;
+    const int home = drives->currentIndex();
+    QVERIFY(QDir(m_base).mkpath(QStringLiteral("alpha/sub")));
+    drives->addItem(path(QStringLiteral("alpha")), path(QStringLiteral("alpha")));
+    const int alpha = drives->count() - 1;
+    QVERIFY(chooseVolume(drives, alpha));
+    browser.listDir->setDirectory(path(QStringLiteral("alpha/sub")));
+    QVERIFY(chooseVolume(drives, home));
+    QVERIFY(QDir(m_base).rmdir(QStringLiteral("alpha/sub")));
+
+    BoxCatcher boxes;
+    QVERIFY(chooseVolume(drives, alpha));
+    QCOMPARE(boxes.texts(), QStringList{systemText(ENOENT) + u'.'});
+    QCOMPARE(browser.listDir->Directory(), m_base);
+    QCOMPARE(cwd(), m_base);
+    QCOMPARE(drives->currentIndex(), home);
+    // Forgotten: the next choice starts at the volume's root.
+    QVERIFY(chooseVolume(drives, alpha));
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(browser.listDir->Directory(), path(QStringLiteral("alpha")));
+    QCOMPARE(drives->currentIndex(), alpha);
 }
 
 void TestDirBrowse::minimizePath_data()

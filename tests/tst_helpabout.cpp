@@ -2,6 +2,7 @@
 #include "dialogs/help.h"
 #include "platform/guard.h"
 #include "platform/image.h"
+#include "platform/rtfreader.h"
 #include <QAbstractButton> // modal.h uses it without including it
 #include "modal.h"
 
@@ -92,6 +93,8 @@ private slots:
 
     void helpLayout();
     void helpShowsShippedText();
+    void helpDescribesMessagesAndOptions_data();
+    void helpDescribesMessagesAndOptions();
     void helpFailure_data();
     void helpFailure();
     void helpPlainTextWraps();
@@ -102,6 +105,8 @@ private slots:
     void aboutClick_data();
     void aboutClick();
     void aboutOpensAfresh();
+    void escapeLeavesOpen_data();
+    void escapeLeavesOpen();
     void aboutBitmap();
     void windowIcon();
 
@@ -201,6 +206,63 @@ void TestHelpAbout::helpShowsShippedText()
                                 u"About..."_s, u"APPLY CHANGES"_s, u"+ 1000"_s, u"Colour swatch"_s,
                                 u"Total"_s, u"varrow.ini"_s, u"[defaults]"_s, u"raddir"_s, u"curfile"_s})
         QVERIFY2(run.text.contains(term), qPrintable(term));
+}
+
+void TestHelpAbout::helpDescribesMessagesAndOptions_data()
+{
+    QTest::addColumn<QString>("section"); // the block that opens it starts so
+    QTest::addColumn<bool>("heading");    // the text starts a bold line of its own; else it is anywhere in it
+    QTest::addColumn<QString>("text");
+
+    const QString messages = u"Messages"_s;
+    for (const QString &message : {u"'...' is not a valid integer value"_s, u"Cannot open file ..."_s,
+                                   u"Cannot create file ..."_s, u"Directory does not exist!"_s,
+                                   u"Directory is invalid!"_s, u"Cannot create a directory with no name!"_s,
+                                   u"No such file or directory"_s, u"Unable to write to ...varrow.ini"_s})
+        QTest::newRow(qPrintable(message)) << messages << true << message;
+    // The system's own texts the browser shows for a folder it cannot enter.
+    for (const QString &error : {u"Not a directory"_s, u"Permission denied"_s, u"File name too long"_s})
+        QTest::newRow(qPrintable(error)) << messages << false << error;
+
+    const QString options = u"Options..."_s;
+    QTest::newRow("empty field") << options << false << u"An empty field"_s;
+    QTest::newRow("install directory") << options << false << u"install directory"_s;
+    QTest::newRow("relative path as typed") << options << false << u"stored as you typed it"_s;
+    QTest::newRow("browsing moves the working directory") << options << false
+                                                          << u"becomes Varrow's working directory"_s;
+}
+
+// Read by the project's own reader, as rich text.
+void TestHelpAbout::helpDescribesMessagesAndOptions()
+{
+    QFETCH(QString, section);
+    QFETCH(bool, heading);
+    QFETCH(QString, text);
+    QFile file(kShippedHelp);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QTextDocument doc;
+    QVERIFY(readRtf(file.readAll(), doc));
+
+    QTextBlock start = doc.firstBlock();
+    while (start.isValid() && !start.text().startsWith(section))
+        start = start.next();
+    QVERIFY2(start.isValid(), qPrintable(section));
+    // The section ends where a heading larger than its text begins.
+    const auto size = [](const QTextBlock &b) { return QTextCursor(b).charFormat().fontPointSize(); };
+    const qreal bodySize = size(start.next());
+    QList<QTextBlock> blocks{start};
+    for (QTextBlock b = start.next(); b.isValid() && size(b) <= bodySize; b = b.next())
+        blocks << b;
+    QVERIFY(blocks.size() > 1);
+
+    bool found = false;
+    for (const QTextBlock &b : blocks) {
+        if (heading)
+            found = found || (b.text().startsWith(text) && QTextCursor(b).charFormat().fontWeight() >= QFont::Bold);
+        else
+            found = found || b.text().contains(text);
+    }
+    QVERIFY2(found, qPrintable(text));
 }
 
 void TestHelpAbout::helpFailure_data()
@@ -395,6 +457,54 @@ void TestHelpAbout::aboutOpensAfresh()
     // Each box was destroyed when its command ended.
     QVERIFY(boxes[0].isNull());
     QVERIFY(boxes[1].isNull());
+}
+
+void TestHelpAbout::escapeLeavesOpen_data()
+{
+    QTest::addColumn<bool>("about"); // else the help viewer
+    QTest::newRow("about box") << true;
+    QTest::newRow("help viewer") << false;
+}
+
+// Neither window has a Cancel: Esc, which a dialog takes as Cancel, leaves
+// it open; the picture and the close box still close it.
+void TestHelpAbout::escapeLeavesOpen()
+{
+    QFETCH(bool, about);
+    const QString path = m_dir->filePath(u"ruruvuvuzudo.rtf"_s);
+    writeFile(path, R"({\rtf1 Help.})");
+    bool seen = false;
+    bool openAfterEscape = false;
+    bool closedTheirWay = false;
+    QString keysTo;
+    modal::answer([&](QWidget *w) {
+        auto *form = qobject_cast<TForm *>(w);
+        if (!form)
+            return;
+        seen = true;
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        // Pressed on the window: it goes where the keyboard focus is.
+        QTest::keyClick(form->windowHandle(), Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        keysTo = form->focusWidget() ? form->focusWidget()->objectName() : QString();
+        openAfterEscape = form->isVisible();
+        if (about)
+            QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, QPoint(160, 100));
+        else
+            form->close();
+        closedTheirWay = !form->isVisible();
+        if (!closedTheirWay)
+            form->done(42);
+    });
+    const int result = about
+        ? runOwnDialog(m_main.get(), formAbout, [](TformAbout &) {}, [](TformAbout &) {})
+        : runOwnDialog(m_main.get(), formHelp, [&](TformHelp &f) { f.helpFile = path; }, [](TformHelp &) {});
+    QVERIFY(seen);
+    if (!about)
+        QCOMPARE(keysTo, u"memoHelp"_s);
+    QVERIFY(openAfterEscape);
+    QVERIFY(closedTheirWay);
+    QCOMPARE(result, int(TForm::mrCancel));
 }
 
 void TestHelpAbout::aboutBitmap()
