@@ -3,6 +3,7 @@
 #include "platform/usersettings.h"
 
 #include <QAbstractItemView>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -34,6 +35,15 @@ QList<FileType> fileTypes(const QString &filter)
         types.append({description, description + QStringLiteral(" (") + patterns.join(u' ') + u')'});
     }
     return types;
+}
+
+// A completer's list is a top-level popup of its own, not a child of the
+// dialog: left showing, it outlives the hidden dialog on screen and takes the
+// next key or click meant for the main window.
+void hideCompletionLists(QFileDialog *dialog)
+{
+    for (QCompleter *completer : dialog->findChildren<QCompleter *>())
+        completer->popup()->hide();
 }
 
 } // namespace
@@ -103,7 +113,9 @@ bool TOpenDialog::Execute(QWidget *parent)
     else
         dialog->selectFile(FileName);
 
-    if (dialog->exec() != QDialog::Accepted)
+    const int result = dialog->exec();
+    hideCompletionLists(dialog);
+    if (result != QDialog::Accepted)
         return false;
     const QStringList chosen = dialog->selectedFiles();
     if (chosen.isEmpty())

@@ -80,7 +80,7 @@ int execCentred(QMessageBox &box)
 void ShowMessage(const QString &text)
 {
     QMessageBox box(QMessageBox::NoIcon, application::title(), text, QMessageBox::Ok,
-                    QApplication::activeWindow());
+                    application::boxOwner());
     box.setObjectName(QStringLiteral("messageBox"));
     box.setEscapeButton(QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
@@ -90,7 +90,7 @@ void ShowMessage(const QString &text)
 bool confirm(const QString &text)
 {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), text,
-                    QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+                    QMessageBox::Yes | QMessageBox::No, application::boxOwner());
     box.setObjectName(QStringLiteral("confirmBox"));
     box.button(QMessageBox::Yes)->setText(QStringLiteral("&Yes"));
     box.button(QMessageBox::No)->setText(QStringLiteral("&No"));

@@ -1,6 +1,7 @@
 #include "platform/guard.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QMessageBox>
 
 namespace {
@@ -21,10 +22,21 @@ void application::setTitle(const QString &title)
     titleStorage() = title;
 }
 
+QWidget *application::boxOwner()
+{
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *w : windows)
+        if (qobject_cast<QMainWindow *>(w) && w->isVisible())
+            return w;
+    return nullptr;
+}
+
 void showExceptionBox(const QString &message)
 {
     QMessageBox box(QMessageBox::Critical, application::title(), exceptionBoxText(message),
-                    QMessageBox::Ok, QApplication::activeWindow());
+                    QMessageBox::Ok, application::boxOwner());
     box.setObjectName(QStringLiteral("exceptionBox"));
     box.exec();
 }

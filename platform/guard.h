@@ -13,6 +13,12 @@ namespace application {
 // append to every window caption.
 QString title();
 void setTitle(const QString &title);
+
+// The window every box of the program stands above: the innermost open modal
+// window, else the visible main window (none before it shows). Not the
+// active window: there is none just after a dialog closes, and a box without
+// an owner can sit under a stay-on-top dialog.
+QWidget *boxOwner();
 }
 
 // Shows the exception box: the title as caption, the error icon, one OK,

@@ -7,12 +7,18 @@
 #include <QApplication>
 #include <QList>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
+#include <QWindow>
 
 struct CaughtBox {
     QString objectName;
     QString caption;
     QString text;
+    // The window it was shown over: its parent, and the window the window
+    // manager keeps it above.
+    QPointer<QWidget> owner;
+    QPointer<QWindow> transientParent;
 };
 
 class BoxCatcher
@@ -25,7 +31,8 @@ public:
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             if (!box || !box->isVisible())
                 return;
-            boxes << CaughtBox{box->objectName(), box->windowTitle(), box->text()};
+            boxes << CaughtBox{box->objectName(), box->windowTitle(), box->text(), box->parentWidget(),
+                               box->windowHandle() ? box->windowHandle()->transientParent() : nullptr};
             if (QAbstractButton *ok = box->button(QMessageBox::Ok))
                 ok->click();
             else

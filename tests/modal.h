@@ -61,6 +61,7 @@ struct BoxRecord {
     QString caption;
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QPointer<QWidget> owner;
     bool seen = false;
 };
 
@@ -75,6 +76,7 @@ inline void acceptBox(BoxRecord *record, QMessageBox::StandardButton button = QM
         record->caption = box->windowTitle();
         record->text = box->text();
         record->icon = box->icon();
+        record->owner = box->parentWidget();
         if (QAbstractButton *b = box->button(button))
             b->click();
         else

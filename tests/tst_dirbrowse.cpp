@@ -116,6 +116,8 @@ private slots:
     void newDir_data();
     void newDir();
     void newDirPromptAtRoot();
+    void boxesStandAboveBrowser_data();
+    void boxesStandAboveBrowser();
     void okAndCancel_data();
     void okAndCancel();
 
@@ -762,6 +764,72 @@ void TestDirBrowse::newDirPromptAtRoot()
     QVERIFY(!failed);
     QCOMPARE(prompt, QStringLiteral("Enter a Windows Directory name.\n//"));
     QCOMPARE(browser.listDir->Directory(), QStringLiteral("/"));
+}
+
+void TestDirBrowse::boxesStandAboveBrowser_data()
+{
+    QTest::addColumn<QString>("act");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("boxName");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("no name")       << "newDir" << ""             << "messageBox"
+                                   << "Cannot create a directory with no name!";
+    QTest::newRow("cannot create") << "newDir" << "file.txt/sub" << "exceptionBox" << systemText(ENOTDIR) + u'.';
+    QTest::newRow("cannot enter")  << "enter"  << ""             << "exceptionBox" << systemText(ENOENT) + u'.';
+    QTest::newRow("lost volume")   << "volume" << ""             << "exceptionBox" << systemText(ENOENT) + u'.';
+}
+
+// The browser stays on top of every other window: a box it causes must be
+// owned by it, or the window manager leaves the box hidden behind it.
+void TestDirBrowse::boxesStandAboveBrowser()
+{
+    QFETCH(QString, act);
+    QFETCH(QString, answer);
+    QFETCH(QString, boxName);
+    QFETCH(QString, text);
+
+    TformDirBrowse browser(nullptr);
+    std::unique_ptr<BoxCatcher> caught;
+    bool failed = false, promptFailed = false;
+    modal::answer(
+        [&](QWidget *w) {
+            auto *b = qobject_cast<TformDirBrowse *>(w);
+            if (!b)
+                return;
+            caught = std::make_unique<BoxCatcher>();
+            if (act == u"newDir") {
+                modal::answer(
+                    [&](QWidget *p) {
+                        if (auto *prompt = qobject_cast<TformEnterText *>(p)) {
+                            QTest::keyClicks(prompt->editText, answer);
+                            QTest::mouseClick(prompt->btnOkay, Qt::LeftButton);
+                        }
+                    },
+                    &promptFailed);
+                QTest::mouseClick(b->btnNewDir, Qt::LeftButton);
+            } else if (act == u"enter") {
+                QDir(m_base).rmdir(QStringLiteral("alpha"));
+                clickEntry(b->listDir, path(QStringLiteral("alpha")), true);
+            } else {
+                const QString gone = path(QStringLiteral("unmounted"));
+                b->listDrives->addItem(gone, gone);
+                b->listDrives->setCurrentIndex(b->listDrives->count() - 1);
+                emit b->listDrives->activated(b->listDrives->count() - 1);
+            }
+            QTest::mouseClick(b->btnCancel, Qt::LeftButton);
+        },
+        &failed);
+    browser.ShowModal();
+    QVERIFY(!failed);
+    QVERIFY(!promptFailed);
+    QVERIFY(caught);
+    QCOMPARE(caught->texts(), QStringList{text});
+    const CaughtBox &box = caught->boxes.first();
+    QCOMPARE(box.objectName, boxName);
+    QCOMPARE(box.owner.data(), &browser);
+    QVERIFY(box.transientParent);
+    QCOMPARE(box.transientParent.data(), browser.windowHandle());
 }
 
 void TestDirBrowse::okAndCancel_data()

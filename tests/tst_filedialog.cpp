@@ -6,6 +6,7 @@
 #include "scratchhome.h"
 
 #include <QComboBox>
+#include <QCompleter>
 #include <QPushButton>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -26,6 +27,15 @@ void setUpOpen(TOpenDialog &d)
     d.Filter = RadFilter;
     d.FilterIndex = 1;
     d.DefaultExt = QStringLiteral("rad");
+    d.Options = ofHideReadOnly | ofPathMustExist | ofFileMustExist | ofEnableSizing;
+}
+
+void setUpImport(TOpenDialog &d)
+{
+    d.Title = QStringLiteral("Import MORV Texture Dump");
+    d.Filter = QStringLiteral("Text File (*.txt)|*.txt|All Files (*.*)|*.*");
+    d.FilterIndex = 1;
+    d.DefaultExt = QStringLiteral("txt");
     d.Options = ofHideReadOnly | ofPathMustExist | ofFileMustExist | ofEnableSizing;
 }
 
@@ -56,6 +66,22 @@ void typeName(QFileDialog *d, const QString &name)
     QTest::keyClick(box, Qt::Key_Delete);
     QTest::keyClicks(box, name);
     QTest::keyClick(box, Qt::Key_Return);
+}
+
+// The name box's completion list: a window of its own, not a child of the dialog.
+QWidget *completionList(QFileDialog *d)
+{
+    QCompleter *completer = nameBox(d)->completer();
+    return completer ? completer->popup() : nullptr;
+}
+
+QStringList visibleWindowsBut(const QWidget *main)
+{
+    QStringList names;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != main && w->isVisible())
+            names.append(QString::fromLatin1(w->metaObject()->className()) + u' ' + w->windowTitle());
+    return names;
 }
 
 void pressCancel(QFileDialog *d)
@@ -138,6 +164,8 @@ private slots:
     void save_anyName_noQuestion();
     void save_overwritePrompt_asks();
     void oneQtDialog_ownNotNative();
+    void closedWithCompletionShowing_leavesNoWindow_data();
+    void closedWithCompletionShowing_leavesNoWindow();
     void userSettings_notWritten();
 
 private:
@@ -166,6 +194,7 @@ void TestFileDialog::init()
 void TestFileDialog::cleanup()
 {
     modal::closeAll();
+    m_owner.hide();
     m_dir.reset();
 }
 
@@ -479,6 +508,79 @@ void TestFileDialog::oneQtDialog_ownNotNative()
     }
     QCOMPARE(seen.size(), 2);
     QCOMPARE(seen.at(0), seen.at(1));
+}
+
+void TestFileDialog::closedWithCompletionShowing_leavesNoWindow_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("chosen");
+
+    const QStringList ways{"enter", "ok", "cancel", "escape", "close"};
+    for (const QString &how : ways) {
+        const bool ok = how == u"enter" || how == u"ok";
+        QTest::addRow("open, %s", qPrintable(how))   << "open"   << "level" << how << (ok ? "level.rad" : "");
+        QTest::addRow("save, %s", qPrintable(how))   << "save"   << "lev"   << how << (ok ? "lev.rad" : "");
+        QTest::addRow("import, %s", qPrintable(how)) << "import" << "notes" << how << (ok ? "notes.txt" : "");
+    }
+}
+
+void TestFileDialog::closedWithCompletionShowing_leavesNoWindow()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, typed);
+    QFETCH(QString, how);
+    QFETCH(QString, chosen);
+
+    TOpenDialog dlgOpen;
+    TSaveDialog dlgSave;
+    TOpenDialog &dialog = kind == u"save" ? static_cast<TOpenDialog &>(dlgSave) : dlgOpen;
+    if (kind == u"open")
+        setUpOpen(dlgOpen);
+    else if (kind == u"import")
+        setUpImport(dlgOpen);
+    else
+        setUpSave(dlgSave);
+    dialog.InitialDir = m_dir->path();
+    // The owner stands for the main window, shown as the user sees it.
+    m_owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&m_owner));
+
+    bool listShown = false;
+    const bool ok = execute(dialog, [&](QFileDialog *d) {
+        // As the user would: the folder is listed before the name is typed.
+        (void)QTest::qWaitFor([d] { return !shownNames(d).isEmpty(); }, 5000);
+        QTest::keyClicks(nameBox(d), typed);
+        QWidget *list = completionList(d);
+        listShown = list && QTest::qWaitFor([list] { return list->isVisible(); }, 5000);
+        if (!listShown) {
+            pressCancel(d);
+            return;
+        }
+        // While the list shows, keys go to it first, as on the screen; the
+        // first Esc only closes the list.
+        if (how == u"enter") {
+            QTest::keyClick(list, Qt::Key_Return);
+        } else if (how == u"escape") {
+            QTest::keyClick(list, Qt::Key_Escape);
+            QTest::keyClick(nameBox(d), Qt::Key_Escape);
+        } else if (how == u"ok") {
+            const auto role = kind == u"save" ? QDialogButtonBox::Save : QDialogButtonBox::Open;
+            d->findChild<QDialogButtonBox *>()->button(role)->click();
+        } else if (how == u"cancel") {
+            pressCancel(d);
+        } else {
+            d->close();
+        }
+    });
+    const QStringList left = visibleWindowsBut(&m_owner);
+    QVERIFY(m_answered);
+    QVERIFY(listShown);
+    QCOMPARE(ok, !chosen.isEmpty());
+    if (ok)
+        QCOMPARE(dialog.FileName, path(chosen));
+    QCOMPARE(left, QStringList());
 }
 
 void TestFileDialog::userSettings_notWritten()

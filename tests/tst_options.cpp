@@ -3,6 +3,7 @@
 
 #include "dialogs/dirBrowse.h"
 #include "dialogs/options.h"
+#include "editor/entertext.h"
 #include "platform/dirlist.h"
 #include "platform/guard.h"
 
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -40,6 +42,20 @@ bool doubleClickEntry(TDirectoryListBox *list, const QString &path)
     return false;
 }
 
+// How the only box caught so far stood to `expected`: "owned" when it was
+// its parent and the window the window manager keeps it above.
+QString ownership(const BoxCatcher &caught, const QWidget *expected)
+{
+    if (caught.boxes.size() != 1)
+        return QStringLiteral("%1 boxes").arg(caught.boxes.size());
+    const CaughtBox &box = caught.boxes.first();
+    if (box.owner != expected)
+        return QStringLiteral("owned by ") + (box.owner ? box.owner->metaObject()->className() : "nothing");
+    if (!box.transientParent || box.transientParent != expected->windowHandle())
+        return QStringLiteral("above another window");
+    return QStringLiteral("owned");
+}
+
 // What the settings writer saw each time it was called.
 struct SettingsWrites {
     QStringList radDirs;
@@ -67,6 +83,8 @@ private slots:
     void browseCancelKeepsText();
     void browseDirectoryThatCannotBeEntered();
     void browseLongPath();
+    void boxesStandAboveTheirWindow_data();
+    void boxesStandAboveTheirWindow();
 
 private:
     QString path(const QString &relative) const { return m_base + u'/' + relative; }
@@ -108,7 +126,7 @@ void TestOptions::init()
     m_radDir = path(QStringLiteral("alpha/"));
     m_writes = {};
     m_answerFailed = false;
-    m_main = std::make_unique<QWidget>();
+    m_main = std::make_unique<QMainWindow>();
     m_main->resize(800, 600);
     m_main->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
@@ -410,6 +428,67 @@ void TestOptions::browseLongPath()
     QCOMPARE(afterBrowse, deep);
     QCOMPARE(m_radDir, deep + u'/');
     QCOMPARE(m_writes.radDirs, QStringList{deep + u'/'});
+}
+
+void TestOptions::boxesStandAboveTheirWindow_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("act");
+    QTest::addColumn<QString>("text");
+
+    // After OK the dialog has gone: its boxes stand above the main window.
+    QTest::newRow("stored directory")     << "@/gamma"   << "ok"     << "@/gamma/";
+    QTest::newRow("invalid directory")    << "@/missing" << "ok"     << invalidText;
+    QTest::newRow("browse, cannot enter") << "missing"   << "browse" << QString::fromLocal8Bit(std::strerror(ENOENT)) + u'.';
+    QTest::newRow("browser, no name")     << "@/gamma"   << "newDir" << "Cannot create a directory with no name!";
+}
+
+void TestOptions::boxesStandAboveTheirWindow()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, act);
+    QFETCH(QString, text);
+    typed.replace(u'@', m_base);
+    text.replace(u'@', m_base);
+
+    QString owned;
+    bool browserFailed = false, promptFailed = false;
+    runOptions([&](TformOptions *o) {
+        o->edRadDir->setText(typed);
+        if (act == u"ok") {
+            QTest::mouseClick(o->btnOk, Qt::LeftButton);
+            return;
+        }
+        if (act == u"newDir") {
+            modal::answer(
+                [&](QWidget *w) {
+                    auto *b = qobject_cast<TformDirBrowse *>(w);
+                    if (!b)
+                        return;
+                    modal::answer(
+                        [&](QWidget *p) {
+                            if (auto *prompt = qobject_cast<TformEnterText *>(p))
+                                QTest::mouseClick(prompt->btnOkay, Qt::LeftButton);
+                        },
+                        &promptFailed);
+                    QTest::mouseClick(b->btnNewDir, Qt::LeftButton);
+                    owned = ownership(*m_boxes, b);
+                    QTest::mouseClick(b->btnCancel, Qt::LeftButton);
+                },
+                &browserFailed);
+        }
+        QTest::mouseClick(o->btnBrowseDir, Qt::LeftButton);
+        if (act == u"browse")
+            owned = ownership(*m_boxes, o);
+        QTest::mouseClick(o->btnCancel, Qt::LeftButton);
+    });
+    if (act == u"ok")
+        owned = ownership(*m_boxes, m_main.get());
+    QVERIFY(!m_answerFailed);
+    QVERIFY(!browserFailed);
+    QVERIFY(!promptFailed);
+    QCOMPARE(m_boxes->texts(), QStringList{text});
+    QCOMPARE(owned, QStringLiteral("owned"));
 }
 
 QTEST_MAIN(TestOptions)

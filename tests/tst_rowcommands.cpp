@@ -323,6 +323,7 @@ void TestRowCommands::clear_answeredBothWays()
             box.caption = b->windowTitle();
             box.text = b->text();
             box.icon = b->icon();
+            box.owner = b->parentWidget();
             QCOMPARE(b->defaultButton(), b->button(QMessageBox::Yes));
             QCOMPARE(b->button(QMessageBox::Yes)->text(), QStringLiteral("&Yes"));
             QCOMPARE(b->button(QMessageBox::No)->text(), QStringLiteral("&No"));
@@ -336,6 +337,7 @@ void TestRowCommands::clear_answeredBothWays()
     QCOMPARE(box.caption, QStringLiteral("Confirm"));
     QCOMPARE(box.text, QStringLiteral("Clear the Texture List?"));
     QCOMPARE(box.icon, QMessageBox::Question);
+    QCOMPARE(box.owner.data(), f.window);
     if (cleared) {
         QCOMPARE(f.window->gridMain->RowCount(), 2);
         QCOMPARE(f.rowField(), QStringLiteral("0"));
