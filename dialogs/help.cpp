@@ -1,12 +1,11 @@
 #include "dialogs/help.h"
 
 #include "platform/exceptions.h"
+#include "platform/filesys.h"
 #include "platform/guard.h"
 #include "platform/rtfreader.h"
 #include "ui_help.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QKeyEvent>
 
 TformHelp *formHelp = nullptr;
@@ -55,14 +54,17 @@ void TformHelp::FormShow()
 {
     // Only a regular file is read: a directory cannot be, and a pipe or a
     // device could block the viewer or never end.
-    QFile file(helpFile);
-    if (!QFileInfo(helpFile).isFile() || !file.open(QIODevice::ReadOnly))
+    QByteArray data;
+    switch (readRegularFile(helpFile, data, kMaxHelpFileSize)) {
+    case FileRead::Done:
+        break;
+    case FileRead::Missing:
+    case FileRead::CannotOpen:
         throw EFOpenError::cannotOpen(helpFile);
-    if (file.size() > kMaxHelpFileSize)
+    case FileRead::ReadError:
+    case FileRead::TooLarge:
         throw EOutOfResources();
-    const QByteArray data = file.read(kMaxHelpFileSize + 1);
-    if (file.error() != QFileDevice::NoError || data.size() > kMaxHelpFileSize)
-        throw EOutOfResources();
+    }
     if (!readHelpText(data, *memoHelp->document()))
         throw EOutOfResources();
     memoHelp->moveCursor(QTextCursor::Start);

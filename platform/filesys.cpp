@@ -7,9 +7,12 @@
 #include <QStorageInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -84,6 +87,55 @@ bool FileExists(const QString &path)
 {
     const auto mode = modeOf(path);
     return mode && !S_ISDIR(*mode);
+}
+
+FileRead readRegularFile(const QString &path, QByteArray &bytes, qint64 maxSize)
+{
+    const auto native = nativePath(path);
+    if (!native)
+        return FileRead::CannotOpen;
+    // Without O_NONBLOCK, opening a FIFO waits for a writer; O_NOCTTY keeps a
+    // terminal from becoming the program's own.
+    const int fd = ::open(native->constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return errno == ENOENT ? FileRead::Missing : FileRead::CannotOpen;
+    struct Closer
+    {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return FileRead::CannotOpen;
+    if (info.st_size > maxSize)
+        return FileRead::TooLarge;
+
+    // The size is where the buffer starts: the file may change while it is
+    // read, and the kernel's files tell 0. One byte more sees the end.
+    QByteArray data(qsizetype(info.st_size) + 1, Qt::Uninitialized);
+    qsizetype used = 0;
+    for (;;) {
+        if (used == data.size()) {
+            if (used > maxSize)
+                return FileRead::TooLarge;
+            data.resize(qsizetype(std::min<qint64>(maxSize + 1, qint64(used) + std::max<qsizetype>(used, 4096))));
+        }
+        const ssize_t got = ::read(fd, data.data() + used, size_t(data.size() - used));
+        if (got == 0)
+            break;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return FileRead::ReadError;
+        }
+        used += got;
+    }
+    if (used > maxSize)
+        return FileRead::TooLarge;
+    data.truncate(used);
+    bytes = std::move(data);
+    return FileRead::Done;
 }
 
 bool DirectoryExists(const QString &path)

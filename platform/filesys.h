@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QChar>
 #include <QList>
 #include <QString>
+
+#include <limits>
 
 // The one place that knows the host's path conventions (Linux: '/' separates
 // folders; there are no drive letters). Relative paths are taken against the
@@ -19,6 +22,21 @@ QString ExtractFileName(const QString &path);
 
 // Something other than a directory exists at path (symbolic links followed).
 bool FileExists(const QString &path);
+
+// What reading a file gave.
+enum class FileRead {
+    Done,
+    Missing,    // nothing at path (or a symbolic link to nothing)
+    CannotOpen, // cannot be opened, or is no regular file: a directory, FIFO, device or socket
+    ReadError,  // opened, but reading it failed
+    TooLarge,   // more than maxSize bytes
+};
+
+// Reads the regular file at path whole into bytes, which change only when it
+// gives Done. What the name is, is decided on the opened descriptor, so a
+// FIFO can neither block the opening nor a device make the read endless.
+FileRead readRegularFile(const QString &path, QByteArray &bytes,
+                         qint64 maxSize = std::numeric_limits<qint64>::max() - 1);
 
 // The path's attributes can be read and mark a directory; a trailing separator is accepted.
 bool DirectoryExists(const QString &path);

@@ -1,6 +1,7 @@
 #include "platform/inifile.h"
 
 #include "platform/exceptions.h"
+#include "platform/filesys.h"
 #include "platform/safesave.h"
 
 #include <QFile>
@@ -158,10 +159,11 @@ TIniFile::TIniFile(const QString &fileName)
 
 QString TIniFile::ReadString(const QString &section, const QString &key, const QString &defaultValue) const
 {
-    QFile file(m_fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    // What is not a regular file reads as missing.
+    QByteArray bytes;
+    if (readRegularFile(m_fileName, bytes) != FileRead::Done)
         return defaultValue;
-    return profile::readString(file.readAll(), section, key, defaultValue);
+    return profile::readString(bytes, section, key, defaultValue);
 }
 
 void TIniFile::WriteString(const QString &section, const QString &key, const QString &value)
@@ -170,17 +172,12 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
     if (holdsLineBreak(section) || holdsLineBreak(key) || holdsLineBreak(value))
         throw EIniFileException::cannotWrite(m_fileName);
 
+    // Never rewrite a file whose content could not be read whole, nor put
+    // one in the place of something that is not a regular file.
     QByteArray bytes;
-    QFile file(m_fileName);
-    if (file.exists()) {
-        // Never rewrite a file whose content could not be read whole.
-        if (!file.open(QIODevice::ReadOnly))
-            throw EIniFileException::cannotWrite(m_fileName);
-        bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            throw EIniFileException::cannotWrite(m_fileName);
-        file.close();
-    }
+    const FileRead read = readRegularFile(m_fileName, bytes);
+    if (read != FileRead::Done && read != FileRead::Missing)
+        throw EIniFileException::cannotWrite(m_fileName);
     bytes = profile::writeString(std::move(bytes), section, key, value);
 
     try {

@@ -1,12 +1,12 @@
 #include "platform/stringlist.h"
 
 #include "platform/exceptions.h"
+#include "platform/filesys.h"
 #include "platform/loadsteps.h"
 #include "platform/safesave.h"
 #include "platform/text.h"
 
 #include <QCollator>
-#include <QFile>
 #include <QLocale>
 #include <algorithm>
 #include <cstring>
@@ -210,14 +210,12 @@ StringList StringList::adopt(QByteArray data)
 
 void StringList::loadFromFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a regular file read whole: a half-read file must never pass for
+    // the whole one.
+    QByteArray data;
+    if (readRegularFile(path, data) != FileRead::Done)
         throw EFOpenError::cannotOpen(path);
-    QByteArray data = file.readAll();
     loadsteps::allocating(loadsteps::Step::Read);
-    // A half-read file must never pass for the whole one.
-    if (file.error() != QFileDevice::NoError)
-        throw EFOpenError::cannotOpen(path);
     *this = adopt(std::move(data));
 }
 

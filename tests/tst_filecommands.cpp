@@ -1,6 +1,8 @@
+#include "boxcatcher.h"
 #include "files.h"
 #include "mainwindow.h"
 #include "modal.h"
+#include "specialfile.h"
 
 #include "platform/loadsteps.h"
 #include "platform/maskedit.h"
@@ -113,6 +115,8 @@ private slots:
     void import();
     void import_failure_changesNothing_data();
     void import_failure_changesNothing();
+    void load_specialFile_changesNothing_data();
+    void load_specialFile_changesNothing();
 };
 
 void TestFileCommands::open_loadRule_data()
@@ -375,6 +379,34 @@ void TestFileCommands::import_failure_changesNothing()
     verifyUnchanged(b);
     f.window->itemFileSave->trigger();
     QCOMPARE(readBytes(path("long.rad")), previous);
+}
+
+void TestFileCommands::load_specialFile_changesNothing_data()
+{
+    QTest::addColumn<Special>("kind");
+    QTest::addColumn<bool>("dump");
+    for (const bool dump : {false, true})
+        for (const auto &[name, kind] : specialKinds)
+            QTest::addRow("%s, %s", dump ? "import" : "open", name) << kind << dump;
+}
+
+void TestFileCommands::load_specialFile_changesNothing()
+{
+    QFETCH(Special, kind);
+    QFETCH(bool, dump);
+    const QString target = specialFileIn(kind, files());
+    if (target.isEmpty())
+        QSKIP("cannot make one here");
+    f.window->gridMain->setRow(2);
+    const Before b = before();
+    {
+        const SpecialFileGuard safety(kind == Special::Fifo ? target : QString());
+        const BoxCatcher boxes;
+        guard([&] { dump ? f.window->importDump(target) : f.window->OpenRadFile(target); });
+        QVERIFY2(!safety.released(), "the load waited for a writer");
+        QCOMPARE(boxes.texts(), QStringList{"Cannot open file " + target + u'.'});
+    }
+    verifyUnchanged(b);
 }
 
 QTEST_MAIN(TestFileCommands)

@@ -1,4 +1,5 @@
 #include "platform/filesys.h"
+#include "specialfile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,6 +18,10 @@ private slots:
     void extractParts();
     void existence_data();
     void existence();
+    void readRegularFile_data();
+    void readRegularFile();
+    void readRegularFile_specialFile_refused_data();
+    void readRegularFile_specialFile_refused();
     void createDir_data();
     void createDir();
     void programDir_endsWithSeparator();
@@ -44,6 +49,11 @@ void TestFileSys::initTestCase()
     QFile file(at(QStringLiteral("file.txt")));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
+    QFile ten(at(QStringLiteral("ten.bin")));
+    QVERIFY(ten.open(QIODevice::WriteOnly));
+    QCOMPARE(ten.write("a\0b\r\nc\rd\n\xff", 10), qint64(10));
+    ten.close();
+    QVERIFY(QFile::link(at(QStringLiteral("ten.bin")), at(QStringLiteral("tenlink"))));
     QVERIFY(QFile::link(at(QStringLiteral("sub")), at(QStringLiteral("dirlink"))));
     QVERIFY(QFile::link(at(QStringLiteral("nothing")), at(QStringLiteral("dangling"))));
     m_oldCwd = QDir::currentPath();
@@ -120,6 +130,65 @@ void TestFileSys::existence()
     QFETCH(bool, isFile);
     QCOMPARE(DirectoryExists(path), isDirectory);
     QCOMPARE(FileExists(path), isFile);
+}
+
+void TestFileSys::readRegularFile_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<qint64>("maxSize"); // 0: no limit
+    QTest::addColumn<FileRead>("result");
+    QTest::addColumn<QByteArray>("bytes"); // "<kept>": left as they were
+
+    const QByteArray ten("a\0b\r\nc\rd\n\xff", 10);
+    const QByteArray kept("<kept>");
+    QTest::newRow("file") << at(QStringLiteral("ten.bin")) << qint64(0) << FileRead::Done << ten;
+    QTest::newRow("empty file") << at(QStringLiteral("file.txt")) << qint64(0) << FileRead::Done << QByteArray();
+    QTest::newRow("relative") << QStringLiteral("sub/../ten.bin") << qint64(0) << FileRead::Done << ten;
+    QTest::newRow("link to a file") << at(QStringLiteral("tenlink")) << qint64(0) << FileRead::Done << ten;
+    QTest::newRow("size told as 0") << QStringLiteral("/proc/sys/kernel/ostype") << qint64(0) << FileRead::Done
+                                    << QByteArray("Linux\n");
+    QTest::newRow("at the limit") << at(QStringLiteral("ten.bin")) << qint64(10) << FileRead::Done << ten;
+    QTest::newRow("over the limit") << at(QStringLiteral("ten.bin")) << qint64(9) << FileRead::TooLarge << kept;
+    QTest::newRow("told 0, over the limit") << QStringLiteral("/proc/sys/kernel/ostype") << qint64(5)
+                                            << FileRead::TooLarge << kept;
+    QTest::newRow("missing") << at(QStringLiteral("missing")) << qint64(0) << FileRead::Missing << kept;
+    QTest::newRow("dangling link") << at(QStringLiteral("dangling")) << qint64(0) << FileRead::Missing << kept;
+    QTest::newRow("empty name") << QString() << qint64(0) << FileRead::Missing << kept;
+    QTest::newRow("directory") << at(QStringLiteral("sub")) << qint64(0) << FileRead::CannotOpen << kept;
+    QTest::newRow("below a file") << at(QStringLiteral("file.txt/x")) << qint64(0) << FileRead::CannotOpen << kept;
+    QTest::newRow("holds NUL") << at(QStringLiteral("ten.bin")) + QChar(0) << qint64(0) << FileRead::CannotOpen << kept;
+}
+
+void TestFileSys::readRegularFile()
+{
+    QFETCH(QString, path);
+    QFETCH(qint64, maxSize);
+    QFETCH(FileRead, result);
+    QFETCH(QByteArray, bytes);
+    QByteArray got("<kept>");
+    QCOMPARE(maxSize > 0 ? ::readRegularFile(path, got, maxSize) : ::readRegularFile(path, got), result);
+    QCOMPARE(got, bytes);
+}
+
+void TestFileSys::readRegularFile_specialFile_refused_data()
+{
+    addSpecialRows();
+}
+
+void TestFileSys::readRegularFile_specialFile_refused()
+{
+    QFETCH(Special, kind);
+    QTemporaryDir dir;
+    const QString path = specialFileIn(kind, dir.path());
+    if (path.isEmpty())
+        QSKIP("cannot make one here");
+    QByteArray got("<kept>");
+    {
+        const SpecialFileGuard safety(kind == Special::Fifo ? path : QString());
+        QCOMPARE(::readRegularFile(path, got), FileRead::CannotOpen);
+        QVERIFY2(!safety.released(), "the read waited for a writer");
+    }
+    QCOMPARE(got, QByteArray("<kept>"));
 }
 
 void TestFileSys::createDir_data()

@@ -5,6 +5,7 @@
 #include "platform/rtfreader.h"
 #include <QAbstractButton> // modal.h uses it without including it
 #include "modal.h"
+#include "specialfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -97,6 +98,8 @@ private slots:
     void helpDescribesMessagesAndOptions();
     void helpFailure_data();
     void helpFailure();
+    void helpSpecialFile_data();
+    void helpSpecialFile();
     void helpPlainTextWraps();
     void helpReadsChangedFile();
     void helpResizes();
@@ -306,6 +309,27 @@ void TestHelpAbout::helpFailure()
     QCOMPARE(run.box.icon, QMessageBox::Critical);
     QCOMPARE(run.box.text, message.contains(u"%1"_s) ? message.arg(path) : message);
     // The viewer opens all the same, with its own text.
+    QVERIFY(run.viewerSeen);
+    QCOMPARE(run.text, u"memoHelp"_s);
+}
+
+void TestHelpAbout::helpSpecialFile_data()
+{
+    addSpecialRows();
+}
+
+void TestHelpAbout::helpSpecialFile()
+{
+    QFETCH(Special, kind);
+    const QString path = specialFileIn(kind, m_dir->path());
+    if (path.isEmpty())
+        QSKIP("cannot make one here");
+    const SpecialFileGuard safety(kind == Special::Fifo ? path : QString());
+    const HelpRun run = openHelp(m_main.get(), path);
+    QVERIFY2(!safety.released(), "the viewer waited for a writer");
+    QVERIFY(run.box.seen);
+    QCOMPARE(run.box.objectName, u"exceptionBox"_s);
+    QCOMPARE(run.box.text, u"Cannot open file %1."_s.arg(path));
     QVERIFY(run.viewerSeen);
     QCOMPARE(run.text, u"memoHelp"_s);
 }

@@ -1,6 +1,7 @@
 #include "nobody.h"
 #include "platform/exceptions.h"
 #include "platform/inifile.h"
+#include "specialfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,6 +33,8 @@ private slots:
     void readString_longValue_cutTo2047_data();
     void readString_longValue_cutTo2047();
     void readString_readsFileEachTime();
+    void readString_specialFile_givesDefault_data();
+    void readString_specialFile_givesDefault();
     void writeString_newFile_exactBytes();
     void writeString_existingFile_data();
     void writeString_existingFile();
@@ -43,11 +46,14 @@ private slots:
     void writeString_readOnlyFolder_throws();
     void writeString_writtenInPlace_data();
     void writeString_writtenInPlace();
+    void writeString_specialFile_throwsAndKeepsIt_data();
+    void writeString_specialFile_throwsAndKeepsIt();
 
 private:
     QString iniPath() const { return m_dir->filePath(QStringLiteral("varrow.ini")); }
     void writeFile(const QByteArray &bytes) const;
     QByteArray fileBytes() const;
+    mode_t fileType() const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
 };
@@ -71,6 +77,14 @@ QByteArray TestIniFile::fileBytes() const
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
     return file.readAll();
+}
+
+mode_t TestIniFile::fileType() const
+{
+    struct stat info;
+    if (::lstat(QFile::encodeName(iniPath()).constData(), &info) != 0)
+        return 0;
+    return info.st_mode & S_IFMT;
 }
 
 void TestIniFile::readString_data()
@@ -170,6 +184,31 @@ void TestIniFile::readString_readsFileEachTime()
     QCOMPARE(ini.ReadString(section, key, QStringLiteral("d")), QStringLiteral("/1/"));
     writeFile("[defaults]\r\nraddir=/2/\r\n");
     QCOMPARE(ini.ReadString(section, key, QStringLiteral("d")), QStringLiteral("/2/"));
+}
+
+void TestIniFile::readString_specialFile_givesDefault_data()
+{
+    addSpecialRows();
+}
+
+void TestIniFile::readString_specialFile_givesDefault()
+{
+    QFETCH(Special, kind);
+    if (!makeSpecialFile(kind, iniPath()))
+        QSKIP("cannot make one here");
+    const mode_t type = fileType();
+    QString value;
+    {
+        const SpecialFileGuard safety(kind == Special::Fifo ? iniPath() : QString());
+        try {
+            value = TIniFile(iniPath()).ReadString(QStringLiteral("defaults"), QStringLiteral("raddir"), QStringLiteral("/d/"));
+        } catch (const std::bad_alloc &) {
+            value = QStringLiteral("out of memory");
+        }
+        QVERIFY2(!safety.released(), "the read waited for a writer");
+    }
+    QCOMPARE(value, QStringLiteral("/d/"));
+    QCOMPARE(fileType(), type);
 }
 
 void TestIniFile::writeString_newFile_exactBytes()
@@ -411,6 +450,37 @@ void TestIniFile::writeString_writtenInPlace()
         QCOMPARE(file.readAll(), after);
     }
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+}
+
+void TestIniFile::writeString_specialFile_throwsAndKeepsIt_data()
+{
+    addSpecialRows();
+}
+
+void TestIniFile::writeString_specialFile_throwsAndKeepsIt()
+{
+    QFETCH(Special, kind);
+    if (!makeSpecialFile(kind, iniPath()))
+        QSKIP("cannot make one here");
+    const mode_t type = fileType();
+    QString outcome;
+    {
+        const SpecialFileGuard safety(kind == Special::Fifo ? iniPath() : QString());
+        try {
+            TIniFile(iniPath()).WriteString(QStringLiteral("defaults"), QStringLiteral("raddir"), QStringLiteral("/x/"));
+            outcome = QStringLiteral("written");
+        } catch (const EIniFileException &e) {
+            outcome = e.message();
+        } catch (const std::bad_alloc &) {
+            outcome = QStringLiteral("out of memory");
+        }
+        QVERIFY2(!safety.released(), "the write waited for a writer");
+    }
+    QCOMPARE(outcome, QStringLiteral("Unable to write to %1").arg(iniPath()));
+    // Neither replaced by a file nor a file left beside it.
+    QCOMPARE(fileType(), type);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("varrow.ini")});
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

@@ -1,12 +1,15 @@
+#include "boxcatcher.h"
 #include "files.h"
 #include "mainwindow.h"
 #include "modal.h"
+#include "specialfile.h"
 
 #include "platform/maskedit.h"
 
 #include <QDir>
 #include <QLabel>
 #include <QSignalSpy>
+#include <optional>
 
 // Start-up, the settings file and closing, each on a program directory of
 // its own.
@@ -15,6 +18,8 @@ class TestStartup : public QObject
     Q_OBJECT
     MainWindowFixture f;
     QTemporaryDir other;
+    // Outlives the window, whose closing reads and writes the settings file.
+    std::optional<SpecialFileGuard> safety;
 
     QString ini() const { return f.programPath() + "varrow.ini"; }
     static QByteArray settings(const QString &raddir, const QString &curfile)
@@ -28,6 +33,7 @@ private slots:
     {
         modal::closeAll();
         f.close();
+        safety.reset();
     }
 
     void firstStart_noSettingsFile();
@@ -36,11 +42,15 @@ private slots:
     void curfile_notReopened_data();
     void curfile_notReopened();
     void curfile_unreadable_showsErrorAndKeepsNewTable();
+    void curfile_specialFile_showsErrorAndKeepsNewTable_data();
+    void curfile_specialFile_showsErrorAndKeepsNewTable();
     void raddir_usedByLaterNew();
     void settings_reading_data();
     void settings_reading();
     void close_keepsOtherSectionsAndLines();
     void close_settingsNotWritable_showsErrorAndStillEnds();
+    void settingsFile_special_readsAsMissingAndCloseStillEnds_data();
+    void settingsFile_special_readsAsMissingAndCloseStillEnds();
 };
 
 void TestStartup::firstStart_noSettingsFile()
@@ -129,6 +139,32 @@ void TestStartup::curfile_unreadable_showsErrorAndKeepsNewTable()
     QCOMPARE(readBytes(rad), content);
 }
 
+void TestStartup::curfile_specialFile_showsErrorAndKeepsNewTable_data()
+{
+    addSpecialRows();
+}
+
+void TestStartup::curfile_specialFile_showsErrorAndKeepsNewTable()
+{
+    QFETCH(Special, kind);
+    QTemporaryDir files;
+    const QString curfile = specialFileIn(kind, files.path());
+    if (curfile.isEmpty())
+        QSKIP("cannot make one here");
+    safety.emplace(kind == Special::Fifo ? curfile : QString());
+    {
+        const BoxCatcher boxes;
+        f.open([&](const QString &dir) { writeBytes(dir + "varrow.ini", settings(dir, curfile)); });
+        QVERIFY2(!safety->released(), "start-up waited for a writer");
+        QCOMPARE(boxes.texts(), QStringList{"Cannot open file " + curfile + u'.'});
+    }
+    QCOMPARE(f.window->gridMain->RowCount(), 2);
+    QCOMPARE(f.rowField(), QStringLiteral("0"));
+    QCOMPARE(f.totalField(), QStringLiteral("0"));
+    QCOMPARE(currentFile, f.programPath() + "newRadFile.rad");
+    QCOMPARE(f.window->windowTitle(), "Corvale Varrow RAD Editor - " + currentFile);
+}
+
 void TestStartup::raddir_usedByLaterNew()
 {
     const QString raddir = other.path() + u'/';
@@ -190,6 +226,46 @@ void TestStartup::close_settingsNotWritable_showsErrorAndStillEnds()
     QCOMPARE(box.caption, QStringLiteral("CV Varrow"));
     QTRY_COMPARE(destroyed.size(), 1);
     f.window = nullptr;
+}
+
+void TestStartup::settingsFile_special_readsAsMissingAndCloseStillEnds_data()
+{
+    addSpecialRows();
+}
+
+void TestStartup::settingsFile_special_readsAsMissingAndCloseStillEnds()
+{
+    QFETCH(Special, kind);
+    bool made = false;
+    const auto type = [&] {
+        struct stat info;
+        return ::lstat(QFile::encodeName(ini()).constData(), &info) == 0 ? info.st_mode & S_IFMT : 0;
+    };
+    mode_t before = 0;
+    {
+        const BoxCatcher boxes;
+        // The FIFO's name is known once the program directory exists.
+        f.open([&](const QString &dir) {
+            safety.emplace(kind == Special::Fifo ? dir + "varrow.ini" : QString());
+            made = makeSpecialFile(kind, dir + "varrow.ini");
+        });
+        if (!made)
+            QSKIP("cannot make one here");
+        before = type();
+        QVERIFY2(!safety->released(), "start-up waited for a writer");
+        QCOMPARE(boxes.texts(), QStringList());
+        QCOMPARE(radDir, f.programPath());
+        QCOMPARE(currentFile, f.programPath() + "newRadFile.rad");
+
+        QSignalSpy destroyed(f.window, &QObject::destroyed);
+        f.window->setAttribute(Qt::WA_DeleteOnClose);
+        f.window->itemFileExit->trigger();
+        QTRY_COMPARE(destroyed.size(), 1);
+        f.window = nullptr;
+        QVERIFY2(!safety->released(), "closing waited for a writer");
+        QCOMPARE(boxes.texts(), QStringList{"Unable to write to " + ini() + u'.'});
+    }
+    QCOMPARE(type(), before);
 }
 
 QTEST_MAIN(TestStartup)

@@ -2,6 +2,7 @@
 #include "platform/exceptions.h"
 #include "platform/stringlist.h"
 #include "nobody.h"
+#include "specialfile.h"
 
 #include <QCollator>
 #include <QDir>
@@ -74,6 +75,8 @@ private slots:
     void loadFromFile_readsBytesAsTheyAre();
     void loadFromFile_failure_data();
     void loadFromFile_failure();
+    void loadFromFile_specialFile_refused_data();
+    void loadFromFile_specialFile_refused();
     void edits();
     void append_ownLine();
     void append_parts();
@@ -166,6 +169,37 @@ void TestStringList::loadFromFile_failure()
     } catch (const EFOpenError &e) {
         QCOMPARE(e.message(), "Cannot open file " + path);
     }
+    QCOMPARE(linesOf(list), (Lines{"kept", ""}));
+}
+
+void TestStringList::loadFromFile_specialFile_refused_data()
+{
+    addSpecialRows();
+}
+
+void TestStringList::loadFromFile_specialFile_refused()
+{
+    QFETCH(Special, kind);
+    QTemporaryDir dir;
+    const QString path = specialFileIn(kind, dir.path());
+    if (path.isEmpty())
+        QSKIP("cannot make one here");
+
+    StringList list = listOf({"kept", ""});
+    QString outcome;
+    {
+        const SpecialFileGuard safety(kind == Special::Fifo ? path : QString());
+        try {
+            list.loadFromFile(path);
+            outcome = QStringLiteral("no exception");
+        } catch (const EFOpenError &e) {
+            outcome = e.message();
+        } catch (const std::bad_alloc &) {
+            outcome = QStringLiteral("out of memory");
+        }
+        QVERIFY2(!safety.released(), "the load waited for a writer");
+    }
+    QCOMPARE(outcome, "Cannot open file " + path);
     QCOMPARE(linesOf(list), (Lines{"kept", ""}));
 }
 
