@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <new>
 
 namespace {
 QString &titleStorage()
@@ -49,6 +50,10 @@ void reportException(std::exception_ptr error) noexcept
         } catch (const EAbort &) {
         } catch (const Exception &e) {
             showExceptionBox(e.message());
+        } catch (const std::bad_alloc &) {
+            // The commands that can take much memory say what they could not
+            // do; anything else that runs out still gets words, not a type name.
+            showExceptionBox(QStringLiteral("Not enough memory to complete the command"));
         } catch (const std::exception &e) {
             showExceptionBox(QString::fromLocal8Bit(e.what()));
         } catch (...) {

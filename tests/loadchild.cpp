@@ -4,6 +4,9 @@
 // Prints what became of the command ("loaded N" or the exception box's
 // text after "box "), then "intact" or "changed" for the previous table
 // when the command failed, then "saved" once Save wrote the table back.
+//   load_child save PROGRAM_DIR RAD_FILE - EXTRA_BYTES
+// Opens the file, then saves it with only that much more address space
+// than the program then uses: prints "saved", or the box's text after "box ".
 
 #include "boxcatcher.h"
 
@@ -14,6 +17,8 @@
 #include <QApplication>
 #include <QFile>
 #include <cstdio>
+#include <fstream>
+#include <string>
 #include <sys/resource.h>
 
 namespace {
@@ -25,6 +30,19 @@ QList<QByteArray> tableCells(const StringGrid *grid)
         for (int c = 0; c < 5; ++c)
             cells << grid->Cells(c, r).toByteArray();
     return cells;
+}
+
+rlim_t addressSpaceInUse()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string word; status >> word;) {
+        if (word == "VmSize:") {
+            rlim_t kib = 0;
+            status >> kib;
+            return kib * 1024;
+        }
+    }
+    return 0;
 }
 
 void say(const QString &line)
@@ -56,10 +74,17 @@ int main(int argc, char **argv)
     const QList<QByteArray> before = tableCells(grid);
     const QString caption = window->windowTitle();
 
-    const rlim_t limit = std::strtoull(argv[5], nullptr, 10);
+    const bool save = qstrcmp(argv[1], "save") == 0;
+    const rlim_t limit = std::strtoull(argv[5], nullptr, 10) + (save ? addressSpaceInUse() : 0);
     const struct rlimit rl = {limit, limit};
     if (::setrlimit(RLIMIT_AS, &rl) != 0)
         return 3;
+    if (save) {
+        BoxCatcher boxes;
+        guard([&] { window->itemFileSave->trigger(); });
+        say(boxes.boxes.isEmpty() ? QStringLiteral("saved") : QStringLiteral("box ") + boxes.boxes.first().text);
+        std::_Exit(0);
+    }
     {
         BoxCatcher boxes;
         guard([&] {

@@ -105,6 +105,8 @@ private slots:
     void open_hostileFile();
     void load_addressSpaceLimit_openOrClearMessage_data();
     void load_addressSpaceLimit_openOrClearMessage();
+    void save_addressSpaceLimit_savedOrClearMessage_data();
+    void save_addressSpaceLimit_savedOrClearMessage();
 
 private:
     struct State {
@@ -538,6 +540,43 @@ void TestFaults::load_addressSpaceLimit_openOrClearMessage()
     const QString message = dump ? u"Not enough memory to import "_s : u"Not enough memory to open "_s;
     QCOMPARE(lines, QStringList({u"box "_s + message + path + u'.', u"intact"_s, u"saved"_s}));
     QCOMPARE(readBytes(previous), previousBytes);
+}
+
+void TestFaults::save_addressSpaceLimit_savedOrClearMessage_data()
+{
+    QTest::addColumn<qint64>("extra");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("128 MiB more") << (qint64(128) << 20) << false;
+    QTest::newRow("2 GiB more") << (qint64(2) << 30) << true;
+}
+
+// Save builds the whole text before it writes: without the room for it the
+// file stays as it was and the box says what could not be done.
+void TestFaults::save_addressSpaceLimit_savedOrClearMessage()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer reserves more address space than any limit leaves");
+#endif
+    QFETCH(qint64, extra);
+    QFETCH(bool, fits);
+    const QString path = file(QStringLiteral("big.rad"));
+    QVERIFY(QFile::copy(bigFiles().rad, path));
+    const QByteArray before = readBytes(path);
+
+    QProcess child;
+    child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/load_child"),
+                {QStringLiteral("save"), m_files->path() + u'/', path, QStringLiteral("-"), QString::number(extra)});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    const QString outcome = QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed();
+    if (fits) {
+        QCOMPARE(outcome, QStringLiteral("saved"));
+        QCOMPARE(readBytes(path).size(), before.size());
+        return;
+    }
+    QCOMPARE(outcome, "box Not enough memory to save " + path + u'.');
+    QVERIFY(readBytes(path) == before);
 }
 
 QTEST_MAIN(TestFaults)

@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 #include "modal.h"
 
+#include "platform/guard.h"
 #include "platform/maskedit.h"
 
 #include <QAction>
@@ -10,6 +11,7 @@
 #include <QMenuBar>
 #include <QGroupBox>
 #include <QSignalSpy>
+#include <new>
 
 class TestMainWindow : public QObject
 {
@@ -34,6 +36,7 @@ private slots:
     void columns_dragThenHeightOnlyResize();
     void exit_closesThroughClosePath();
     void exceptionBox_showsMessageWithFullStop();
+    void exceptionBox_outOfMemorySaysSoInWords();
     void layout_sidePanelControls_data();
     void layout_sidePanelControls();
 };
@@ -190,6 +193,16 @@ void TestMainWindow::exceptionBox_showsMessageWithFullStop()
     QCOMPARE(f.rowField(), QStringLiteral("2"));
     f.window->gridMain->setRow(1);
     QCOMPARE(f.window->lblRGB->text(), QStringLiteral("1 , 2 , 3"));
+}
+
+void TestMainWindow::exceptionBox_outOfMemorySaysSoInWords()
+{
+    modal::BoxRecord box;
+    modal::acceptBox(&box);
+    guard([] { throw std::bad_alloc(); });
+    QVERIFY(box.seen);
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.text, QStringLiteral("Not enough memory to complete the command."));
 }
 
 void TestMainWindow::layout_sidePanelControls_data()
