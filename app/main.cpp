@@ -1,6 +1,6 @@
 #include "editor/main.h"
-#include "platform/guard.h"
-#include "platform/usersettings.h"
+#include "widgets/guard.h"
+#include "widgets/usersettings.h"
 
 #include <QApplication>
 

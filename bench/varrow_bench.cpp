@@ -9,11 +9,11 @@
 // hidden by what an earlier one left behind.
 
 #include "editor/main.h"
-#include "platform/exceptions.h"
-#include "platform/guard.h"
-#include "platform/safesave.h"
-#include "platform/stringgrid.h"
-#include "platform/stringlist.h"
+#include "core/exceptions.h"
+#include "widgets/guard.h"
+#include "core/safesave.h"
+#include "widgets/stringgrid.h"
+#include "core/stringlist.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "dialogs/about.h"
 
-#include "platform/guard.h"
-#include "platform/image.h"
+#include "widgets/guard.h"
+#include "widgets/image.h"
 #include "ui_about.h"
 
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
 #include "dialogs/dirBrowse.h"
 
-#include "editor/entertext.h"
-#include "platform/dirlist.h"
-#include "platform/guard.h"
+#include "dialogs/entertext.h"
+#include "widgets/dirlist.h"
+#include "widgets/guard.h"
 
 #include "ui_dirBrowse.h"
 

@@ -1,9 +1,9 @@
 #include "dialogs/help.h"
 
-#include "platform/exceptions.h"
-#include "platform/filesys.h"
-#include "platform/guard.h"
-#include "platform/rtfreader.h"
+#include "core/exceptions.h"
+#include "core/filesys.h"
+#include "widgets/guard.h"
+#include "core/rtfreader.h"
 #include "ui_help.h"
 
 #include <QKeyEvent>

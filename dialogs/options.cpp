@@ -1,8 +1,8 @@
 #include "dialogs/options.h"
 
 #include "dialogs/dirBrowse.h"
-#include "platform/dirlist.h"
-#include "platform/guard.h"
+#include "widgets/dirlist.h"
+#include "widgets/guard.h"
 
 #include "ui_options.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/cellstore.h"
-#include "platform/colordialog.h"
-#include "platform/filedialog.h"
-#include "platform/panel.h"
+#include "core/cellstore.h"
+#include "widgets/colordialog.h"
+#include "widgets/filedialog.h"
+#include "widgets/panel.h"
 
 #include <QMainWindow>
 #include <QByteArray>

@@ -4,10 +4,10 @@
 #include "check.h"
 #include "radref.h"
 
-#include "editor/radfile.h"
-#include "platform/cellstore.h"
-#include "platform/stringlist.h"
-#include "platform/text.h"
+#include "core/radfile.h"
+#include "core/cellstore.h"
+#include "core/stringlist.h"
+#include "core/text.h"
 
 #include <algorithm>
 

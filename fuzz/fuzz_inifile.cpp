@@ -4,7 +4,7 @@
 
 #include "check.h"
 
-#include "platform/inifile.h"
+#include "core/inifile.h"
 
 #include <QList>
 #include <QStringList>

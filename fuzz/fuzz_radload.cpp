@@ -6,13 +6,12 @@
 #include "check.h"
 #include "radref.h"
 
-#include "editor/radfile.h"
-#include "platform/cellstore.h"
-#include "platform/stringlist.h"
-#include "platform/text.h"
+#include "core/radfile.h"
+#include "core/cellstore.h"
+#include "core/stringlist.h"
+#include "core/text.h"
 
 #include <QCollator>
-#include <QLocale>
 #include <algorithm>
 #include <fuzzer/FuzzedDataProvider.h>
 #include <string>
@@ -49,16 +48,10 @@ void checkLoadRule(QByteArrayView input, const StringList &list)
     FUZZ_CHECK(pos == text.size());
 }
 
+// The product's own order, so the check follows any change to it.
 const QCollator &collator()
 {
-    static const QCollator c = [] {
-        QLocale locale;
-        if (locale.language() == QLocale::C)
-            locale = QLocale(QLocale::English, QLocale::UnitedStates);
-        QCollator collator(locale);
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
-        return collator;
-    }();
+    static const QCollator c = sortCollator();
     return c;
 }
 

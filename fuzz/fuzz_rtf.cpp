@@ -4,7 +4,7 @@
 
 #include "check.h"
 
-#include "platform/rtfreader.h"
+#include "core/rtfreader.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>

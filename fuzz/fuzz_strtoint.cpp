@@ -3,8 +3,8 @@
 
 #include "check.h"
 
-#include "platform/exceptions.h"
-#include "platform/text.h"
+#include "core/exceptions.h"
+#include "core/text.h"
 
 #include <cerrno>
 #include <cinttypes>

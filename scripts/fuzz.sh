@@ -9,7 +9,7 @@ seconds="${1:-30}"
 [ $# -gt 0 ] && shift
 
 VARROW_EXTRA_PACKAGES="clang-14 libclang-rt-14-dev" VARROW_BUILD_TYPE=Debug \
-  scripts/setup.sh build-fuzz -DVARROW_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_CXX_FLAGS_DEBUG="-g -O1"
+  scripts/setup.sh build-fuzz -DVARROW_FUZZ=ON -DVARROW_WERROR=ON -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_CXX_FLAGS_DEBUG="-g -O1"
 
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(radload dump inifile rtf strtoint)

@@ -7,12 +7,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export QT_QPA_PLATFORM=offscreen
-scripts/setup.sh build
-ctest --test-dir build --output-on-failure --parallel "$(nproc)"
+scripts/setup.sh build -DVARROW_WERROR=ON
+ctest --test-dir build --no-tests=error --output-on-failure --parallel "$(nproc)"
 
 scripts/fuzz.sh "${VARROW_FUZZ_SECONDS:-30}"
 
-scripts/setup.sh build-asan -DVARROW_SANITIZE=ON
+scripts/setup.sh build-asan -DVARROW_SANITIZE=ON -DVARROW_WERROR=ON
 # LeakSanitizer cannot work under ptrace (a debugger, some containers).
 leaks=1
 probe=$(ASAN_OPTIONS=detect_leaks=1 build-asan/bin/lsan_probe 2>&1 || true)
@@ -23,5 +23,5 @@ fi
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=$leaks:check_initialization_order=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
-ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)"
+ctest --test-dir build-asan --no-tests=error --output-on-failure --parallel "$(nproc)"
 

@@ -11,8 +11,8 @@
 #include "boxcatcher.h"
 
 #include "editor/main.h"
-#include "platform/guard.h"
-#include "platform/stringgrid.h"
+#include "widgets/guard.h"
+#include "widgets/stringgrid.h"
 
 #include <QApplication>
 #include <QFile>

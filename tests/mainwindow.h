@@ -5,8 +5,8 @@
 #include "modal.h"
 
 #include "editor/main.h"
-#include "platform/guard.h"
-#include "platform/stringgrid.h"
+#include "widgets/guard.h"
+#include "widgets/stringgrid.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
-#include "platform/colordialog.h"
-#include "platform/usersettings.h"
+#include "widgets/colordialog.h"
+#include "widgets/usersettings.h"
 
 #include <QAbstractButton>
 

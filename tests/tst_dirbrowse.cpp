@@ -2,10 +2,10 @@
 #include "modal.h"
 
 #include "dialogs/dirBrowse.h"
-#include "editor/entertext.h"
-#include "platform/dirlist.h"
-#include "platform/exceptions.h"
-#include "platform/guard.h"
+#include "dialogs/entertext.h"
+#include "widgets/dirlist.h"
+#include "core/exceptions.h"
+#include "widgets/guard.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -8,12 +8,12 @@
 #include "nobody.h"
 #include "tmpfs.h"
 
-#include "editor/radfile.h"
-#include "platform/inifile.h"
-#include "platform/maskedit.h"
-#include "platform/safesave.h"
-#include "platform/stringlist.h"
-#include "platform/text.h"
+#include "core/radfile.h"
+#include "core/inifile.h"
+#include "widgets/maskedit.h"
+#include "core/safesave.h"
+#include "core/stringlist.h"
+#include "core/text.h"
 
 #include <QDir>
 #include <QProcess>

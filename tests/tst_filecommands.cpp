@@ -4,9 +4,9 @@
 #include "modal.h"
 #include "specialfile.h"
 
-#include "platform/loadsteps.h"
-#include "platform/maskedit.h"
-#include "platform/safesave.h"
+#include "core/loadsteps.h"
+#include "widgets/maskedit.h"
+#include "core/safesave.h"
 
 #include <QDir>
 #include <QLabel>

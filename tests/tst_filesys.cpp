@@ -1,4 +1,4 @@
-#include "platform/filesys.h"
+#include "core/filesys.h"
 #include "specialfile.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "dialogs/about.h"
 #include "dialogs/help.h"
-#include "platform/guard.h"
-#include "platform/image.h"
-#include "platform/rtfreader.h"
+#include "widgets/guard.h"
+#include "widgets/image.h"
+#include "core/rtfreader.h"
 #include <QAbstractButton> // modal.h uses it without including it
 #include "modal.h"
 #include "specialfile.h"
@@ -27,7 +27,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kShippedHelp = QDir::cleanPath(QStringLiteral(VARROW_TEST_DATA "/../../forms/ruruvuvuzudo.rtf"));
+const QString kShippedHelp = QStringLiteral(VARROW_SHIPPED_HELP);
 
 // What one opening of the help viewer showed.
 struct HelpRun {

@@ -1,6 +1,6 @@
 #include "nobody.h"
-#include "platform/exceptions.h"
-#include "platform/inifile.h"
+#include "core/exceptions.h"
+#include "core/inifile.h"
 #include "specialfile.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "mainwindow.h"
 #include "modal.h"
 
-#include "platform/guard.h"
-#include "platform/maskedit.h"
+#include "widgets/guard.h"
+#include "widgets/maskedit.h"
 
 #include <QAction>
 #include <QHeaderView>

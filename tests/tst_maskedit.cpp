@@ -1,4 +1,4 @@
-#include "platform/maskedit.h"
+#include "widgets/maskedit.h"
 
 #include <QAction>
 #include <QApplication>

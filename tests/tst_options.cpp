@@ -3,9 +3,9 @@
 
 #include "dialogs/dirBrowse.h"
 #include "dialogs/options.h"
-#include "editor/entertext.h"
-#include "platform/dirlist.h"
-#include "platform/guard.h"
+#include "dialogs/entertext.h"
+#include "widgets/dirlist.h"
+#include "widgets/guard.h"
 
 #include <QDir>
 #include <QFile>

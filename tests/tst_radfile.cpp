@@ -1,4 +1,4 @@
-#include "editor/radfile.h"
+#include "core/radfile.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 #include "mainwindow.h"
 #include "modal.h"
 
-#include "editor/entertext.h"
-#include "platform/maskedit.h"
+#include "dialogs/entertext.h"
+#include "widgets/maskedit.h"
 
 #include <QClipboard>
 #include <QLabel>

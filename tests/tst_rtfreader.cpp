@@ -1,4 +1,4 @@
-#include "platform/rtfreader.h"
+#include "core/rtfreader.h"
 
 #include <QColor>
 #include <QRandomGenerator>

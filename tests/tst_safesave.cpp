@@ -1,7 +1,7 @@
 #include "files.h"
 #include "tmpfs.h"
-#include "platform/exceptions.h"
-#include "platform/safesave.h"
+#include "core/exceptions.h"
+#include "core/safesave.h"
 #include "nobody.h"
 
 #include <QDir>

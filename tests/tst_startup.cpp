@@ -4,7 +4,7 @@
 #include "modal.h"
 #include "specialfile.h"
 
-#include "platform/maskedit.h"
+#include "widgets/maskedit.h"
 
 #include <QDir>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "files.h"
-#include "platform/exceptions.h"
-#include "platform/stringlist.h"
+#include "core/exceptions.h"
+#include "core/stringlist.h"
 #include "nobody.h"
 #include "specialfile.h"
 

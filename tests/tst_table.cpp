@@ -1,7 +1,7 @@
 #include "mainwindow.h"
 #include "modal.h"
 
-#include "platform/maskedit.h"
+#include "widgets/maskedit.h"
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>

@@ -1,5 +1,5 @@
-#include "platform/exceptions.h"
-#include "platform/text.h"
+#include "core/exceptions.h"
+#include "core/text.h"
 
 #include <QTest>
 

@@ -17,8 +17,8 @@
 #include "dialogs/about.h"
 #include "dialogs/help.h"
 #include "dialogs/options.h"
-#include "platform/image.h"
-#include "platform/maskedit.h"
+#include "widgets/image.h"
+#include "widgets/maskedit.h"
 
 // The main window's own dialogs answered as a user would: file names typed
 // into the name box, colours picked, Cancel pressed.

@@ -1,6 +1,6 @@
-#include "platform/safesave.h"
+#include "core/safesave.h"
 
-#include "platform/exceptions.h"
+#include "core/exceptions.h"
 
 #include <QFile>
 #include <QRandomGenerator>

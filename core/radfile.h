@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/cellstore.h"
+#include "core/cellstore.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,4 +1,4 @@
-#include "editor/entertext.h"
+#include "dialogs/entertext.h"
 
 #include "ui_entertext.h"
 

@@ -1,6 +1,6 @@
-#include "platform/rtfreader.h"
+#include "core/rtfreader.h"
 
-#include "platform/text.h"
+#include "core/text.h"
 
 #include <QColor>
 #include <QHash>

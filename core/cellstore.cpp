@@ -1,4 +1,4 @@
-#include "platform/cellstore.h"
+#include "core/cellstore.h"
 
 #include <algorithm>
 #include <numeric>

@@ -6,6 +6,8 @@
 #include <initializer_list>
 #include <vector>
 
+class QCollator;
+
 // The platform's list of text lines, as file contents: 8-bit bytes kept
 // exactly as read. All lines share one byte buffer, so a file of a million
 // lines costs two allocations rather than a million.
@@ -61,3 +63,6 @@ private:
     // by line is saved without a copy.
     bool m_asText = true;
 };
+
+// The order sort() puts lines in: the user's locale, case ignored.
+QCollator sortCollator();

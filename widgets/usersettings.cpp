@@ -1,4 +1,4 @@
-#include "platform/usersettings.h"
+#include "widgets/usersettings.h"
 
 #include <QSettings>
 

@@ -1,6 +1,6 @@
-#include "platform/image.h"
+#include "widgets/image.h"
 
-#include "platform/guard.h"
+#include "widgets/guard.h"
 
 #include <QMouseEvent>
 

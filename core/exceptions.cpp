@@ -1,6 +1,6 @@
-#include "platform/exceptions.h"
+#include "core/exceptions.h"
 
-#include "platform/text.h"
+#include "core/text.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
-#include "editor/radfile.h"
+#include "core/radfile.h"
 
-#include "platform/loadsteps.h"
-#include "platform/stringlist.h"
+#include "core/loadsteps.h"
+#include "core/stringlist.h"
 
 namespace {
 

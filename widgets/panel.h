@@ -1,12 +1,11 @@
 #pragma once
 
+#include "core/color.h"
+
 #include <QFrame>
 #include <cstdint>
 
 class QLabel;
-
-// The platform's colour: red in the low byte, green, blue, flags on top.
-using TColor = int32_t;
 
 // A panel: a frame with a colour, a click event and a resize event.
 class TPanel : public QFrame

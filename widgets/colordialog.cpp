@@ -1,6 +1,6 @@
-#include "platform/colordialog.h"
+#include "widgets/colordialog.h"
 
-#include "platform/usersettings.h"
+#include "widgets/usersettings.h"
 
 #include <QColorDialog>
 #include <QList>

@@ -1,9 +1,9 @@
-#include "platform/dirlist.h"
+#include "widgets/dirlist.h"
 
-#include "platform/filesys.h"
+#include "core/filesys.h"
 
-#include "platform/exceptions.h"
-#include "platform/guard.h"
+#include "core/exceptions.h"
+#include "widgets/guard.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,14 +1,12 @@
 #pragma once
 
+#include "core/color.h"
+
 #include <QPointer>
 #include <cstdint>
 
 class QColorDialog;
 class QWidget;
-
-// The platform's colour value: red in the low byte, green in the second,
-// blue in the third, flags in the top byte.
-using TColor = std::int32_t;
 
 // The colour chooser: Qt's own colour dialog with its custom colours shown,
 // any colour allowed. One object serves every use, as long as its owner

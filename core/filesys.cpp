@@ -1,4 +1,4 @@
-#include "platform/filesys.h"
+#include "core/filesys.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "platform/text.h"
+#include "core/text.h"
 
-#include "platform/exceptions.h"
+#include "core/exceptions.h"
 
 QByteArray IntToStr(int32_t value)
 {

@@ -1,8 +1,8 @@
-#include "platform/inifile.h"
+#include "core/inifile.h"
 
-#include "platform/exceptions.h"
-#include "platform/filesys.h"
-#include "platform/safesave.h"
+#include "core/exceptions.h"
+#include "core/filesys.h"
+#include "core/safesave.h"
 
 #include <QFile>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "platform/form.h"
+#include "widgets/form.h"
 
-#include "platform/guard.h"
+#include "widgets/guard.h"
 
 #include <QApplication>
 #include <QMessageBox>

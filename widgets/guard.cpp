@@ -1,4 +1,4 @@
-#include "platform/guard.h"
+#include "widgets/guard.h"
 
 #include <QApplication>
 #include <QMainWindow>

@@ -1,4 +1,4 @@
-#include "platform/loadsteps.h"
+#include "core/loadsteps.h"
 
 #include <new>
 

@@ -1,6 +1,6 @@
-#include "platform/filedialog.h"
+#include "widgets/filedialog.h"
 
-#include "platform/usersettings.h"
+#include "widgets/usersettings.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>

@@ -1,6 +1,6 @@
-#include "platform/stringgrid.h"
+#include "widgets/stringgrid.h"
 
-#include "platform/text.h"
+#include "core/text.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -1,6 +1,6 @@
-#include "platform/maskedit.h"
+#include "widgets/maskedit.h"
 
-#include "platform/guard.h"
+#include "widgets/guard.h"
 
 #include <QContextMenuEvent>
 #include <QGuiApplication>
