@@ -1,7 +1,11 @@
 #include "core/radfile.h"
 
+#include "core/exceptions.h"
 #include "core/loadsteps.h"
+#include "core/safesave.h"
 #include "core/stringlist.h"
+
+#include <new>
 
 namespace {
 
@@ -36,6 +40,55 @@ CellStore radTable(const StringList &lines)
     if (cells.rowCount() < 2)
         cells.appendRow({});
     return cells;
+}
+
+RadTable readRadFile(const QString &path)
+{
+    try {
+        StringList lines;
+        lines.loadFromFile(path);
+        lines.sort();
+        return {radTable(lines), lines.count() > 0};
+    } catch (const std::bad_alloc &) {
+        throw EOutOfMemory::toOpen(path);
+    }
+}
+
+RadTable readTextureDump(const QString &path)
+{
+    try {
+        StringList lines;
+        lines.loadFromFile(path);
+        lines.sort();
+        lines.appendToEach("\t\t0 0 0 0");
+        return {radTable(lines), lines.count() > 0};
+    } catch (const std::bad_alloc &) {
+        throw EOutOfMemory::toImport(path);
+    }
+}
+
+QByteArray radFileText(const CellStore &cells)
+{
+    StringList lines;
+    // Each line is its row's cells and six separator bytes.
+    const int rows = cells.rowCount() - 1;
+    lines.reserve(rows, cells.bufferSize() + 6 * qsizetype(rows));
+    for (int r = 1; r < cells.rowCount(); ++r) {
+        const CellStore::RowTexts row = cells.row(r);
+        if (row[0].isEmpty())
+            continue;
+        appendRadLine(lines, row[0], row[1], row[2], row[3], row[4]);
+    }
+    return lines.text();
+}
+
+void writeRadFile(const CellStore &cells, const QString &path)
+{
+    try {
+        writeFileSafely(path, radFileText(cells));
+    } catch (const std::bad_alloc &) {
+        throw EOutOfMemory::toSave(path);
+    }
 }
 
 void appendRadLine(StringList &lines, QByteArrayView texture, QByteArrayView red, QByteArrayView green,

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QString>
 #include <array>
 
 class StringList;
@@ -22,6 +23,28 @@ extern const std::array<const char *, CellStore::Columns> radTitles;
 // with the titles, then one entry row per line; one empty entry row when
 // there are no lines.
 CellStore radTable(const StringList &lines);
+
+// A table read from a file and not yet shown. With entries, row 1 holds the
+// first line; without, the file had none and row 1 is the empty entry row.
+struct RadTable {
+    CellStore cells;
+    bool entries = false;
+};
+
+// A RAD file as Open reads it: loaded, sorted, cut into cells.
+// EFOpenError when the file cannot be read, EOutOfMemory::toOpen when the
+// table does not fit.
+RadTable readRadFile(const QString &path);
+// A texture dump as Import reads it: one entry per name, sorted, its colour
+// and intensity 0. EFOpenError, or EOutOfMemory::toImport.
+RadTable readTextureDump(const QString &path);
+
+// The RAD file of a table: one line for each entry row with a texture,
+// every line followed by CR LF.
+QByteArray radFileText(const CellStore &cells);
+// Writes radFileText() through writeFileSafely (EFCreateError, EWriteError),
+// or EOutOfMemory::toSave when the text does not fit.
+void writeRadFile(const CellStore &cells, const QString &path);
 
 // The same line on its own, without its line end.
 QByteArray radLine(QByteArrayView texture, QByteArrayView red, QByteArrayView green, QByteArrayView blue,

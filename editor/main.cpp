@@ -5,6 +5,7 @@
 #include "dialogs/about.h"
 #include "dialogs/help.h"
 #include "dialogs/options.h"
+#include "core/exceptions.h"
 #include "core/filesys.h"
 #include "core/inifile.h"
 #include "core/loadsteps.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
+#include <new>
 #include <optional>
 
 QString programDir;
@@ -491,39 +493,24 @@ void TformMain::itemFileSaveAsClick()
 
 void TformMain::WriteRadFile(const QString &path)
 {
-    try {
-        StringList lines;
-        // Each line is its row's cells and six separator bytes.
-        const CellStore &cells = gridMain->gridModel()->cells();
-        const int rows = cells.rowCount() - 1;
-        lines.reserve(rows, cells.bufferSize() + 6 * qsizetype(rows));
-        for (int r = 1; r < cells.rowCount(); ++r) {
-            const CellStore::RowTexts row = cells.row(r);
-            if (row[0].isEmpty())
-                continue;
-            appendRadLine(lines, row[0], row[1], row[2], row[3], row[4]);
-        }
-        lines.saveToFile(path);
-    } catch (const std::bad_alloc &) {
-        throw EOutOfMemory::toSave(path);
-    }
+    writeRadFile(gridMain->gridModel()->cells(), path);
 }
 
 void TformMain::ParseRadList(const StringList &lines)
 {
-    showTable(radTable(lines), lines.count() > 0);
+    showTable({radTable(lines), lines.count() > 0});
 }
 
-void TformMain::showTable(CellStore &&cells, bool entries)
+void TformMain::showTable(RadTable &&table)
 {
     // Everything that can fail (the rows built, row 1 converted for the side
     // panel) is done before the table and the panel change, so a load that
     // fails leaves both as they were: cells, current row and scroll position.
     // Row 1 is shown once: it does not change after the first line.
     std::optional<PanelView> first;
-    if (entries)
-        first = panelView(cells.row(1));
-    gridMain->replaceCells(std::move(cells));
+    if (table.entries)
+        first = panelView(table.cells.row(1));
+    gridMain->replaceCells(std::move(table.cells));
     if (first) {
         curRow = 1;
         showPanel(*first);
@@ -532,11 +519,10 @@ void TformMain::showTable(CellStore &&cells, bool entries)
 
 void TformMain::OpenRadFile(const QString &path)
 {
+    RadTable table = readRadFile(path);
+    // Showing the new table takes memory too: the grid's rows, row 1's text.
     try {
-        StringList lines;
-        lines.loadFromFile(path);
-        lines.sort();
-        ParseRadList(lines);
+        showTable(std::move(table));
     } catch (const std::bad_alloc &) {
         throw EOutOfMemory::toOpen(path);
     }
@@ -576,12 +562,9 @@ void TformMain::importDump(const QString &path)
     const qsizetype dot = name.indexOf(u'.');
     if (dot >= 0)
         name.truncate(dot);
+    RadTable table = readTextureDump(path);
     try {
-        StringList lines;
-        lines.loadFromFile(path);
-        lines.sort();
-        lines.appendToEach("\t\t0 0 0 0");
-        ParseRadList(lines);
+        showTable(std::move(table));
     } catch (const std::bad_alloc &) {
         throw EOutOfMemory::toImport(path);
     }

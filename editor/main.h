@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/cellstore.h"
+#include "core/radfile.h"
 #include "widgets/colordialog.h"
 #include "widgets/filedialog.h"
 #include "widgets/panel.h"
@@ -131,7 +132,7 @@ private:
     void showPanel(const PanelView &view);
     // Puts a new table in the grid's place; with entries, row 1 becomes the
     // current row and is shown. Nothing changes when row 1 cannot be shown.
-    void showTable(CellStore &&cells, bool entries);
+    void showTable(RadTable &&table);
     QString settingsPath() const;
 
     std::unique_ptr<Ui::TformMain> ui;

@@ -1,5 +1,9 @@
+#include "files.h"
+
+#include "core/exceptions.h"
 #include "core/radfile.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 // The RAD line: how the reader cuts a line into five cells, and what
@@ -13,6 +17,9 @@ private slots:
     void line_bytes();
     void roundTrip_data();
     void roundTrip();
+    void readFile_data();
+    void readFile();
+    void readFile_missing();
 };
 
 using Cells = QList<QByteArray>;
@@ -94,5 +101,62 @@ void TestRadFile::roundTrip()
         QCOMPARE(fields.cells()[size_t(c)].toByteArray(), read[c]);
 }
 
-QTEST_APPLESS_MAIN(TestRadFile)
+void TestRadFile::readFile_data()
+{
+    QTest::addColumn<bool>("dump");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<Cells>>("rows");
+    QTest::addColumn<bool>("entries");
+    QTest::addColumn<QByteArray>("saved");
+
+    QTest::newRow("rad, sorted and cut")
+        << false << QByteArray("wall\t\t1 2 3 4\nAbove 5,6\t7 8")
+        << QList<Cells>{{"Above", "5", "6", "7", "8"}, {"wall", "1", "2", "3", "4"}} << true
+        << QByteArray("Above\t\t5 6 7 8\r\nwall\t\t1 2 3 4\r\n");
+    QTest::newRow("rad, no lines") << false << QByteArray() << QList<Cells>{{"", "", "", "", ""}} << false
+                                   << QByteArray();
+    QTest::newRow("rad, empty line first")
+        << false << QByteArray("b 1 2 3 4\r\n\r\n")
+        << QList<Cells>{{"", "", "", "", ""}, {"b", "1", "2", "3", "4"}} << true << QByteArray("b\t\t1 2 3 4\r\n");
+    QTest::newRow("dump") << true << QByteArray("stone\r\nbrick\r\n")
+                          << QList<Cells>{{"brick", "0", "0", "0", "0"}, {"stone", "0", "0", "0", "0"}} << true
+                          << QByteArray("brick\t\t0 0 0 0\r\nstone\t\t0 0 0 0\r\n");
+}
+
+// What Open and Import read into a new table, and what Save writes of it.
+void TestRadFile::readFile()
+{
+    QFETCH(bool, dump);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<Cells>, rows);
+    QFETCH(bool, entries);
+    QFETCH(QByteArray, saved);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("in.txt"));
+    writeBytes(path, bytes);
+
+    const RadTable table = dump ? readTextureDump(path) : readRadFile(path);
+    QCOMPARE(table.entries, entries);
+    QCOMPARE(table.cells.rowCount(), rows.size() + 1);
+    for (int c = 0; c < 5; ++c)
+        QCOMPARE(table.cells.cell(c, 0).toByteArray(), QByteArray(radTitles[size_t(c)]));
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < 5; ++c)
+            QCOMPARE(table.cells.cell(c, r + 1).toByteArray(), rows[r][c]);
+
+    QCOMPARE(radFileText(table.cells), saved);
+    const QString out = dir.filePath(QStringLiteral("out.rad"));
+    writeRadFile(table.cells, out);
+    QCOMPARE(readBytes(out), saved);
+}
+
+void TestRadFile::readFile_missing()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("none.rad"));
+    QVERIFY_THROWS_EXCEPTION(EFOpenError, readRadFile(path));
+    QVERIFY_THROWS_EXCEPTION(EFOpenError, readTextureDump(path));
+}
+
+QTEST_GUILESS_MAIN(TestRadFile)
 #include "tst_radfile.moc"
