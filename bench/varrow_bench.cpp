@@ -8,12 +8,12 @@
 // Every run is a process of its own, so the peak memory of an open is not
 // hidden by what an earlier one left behind.
 
-#include "editor/main.h"
 #include "core/exceptions.h"
-#include "widgets/guard.h"
 #include "core/safesave.h"
-#include "widgets/stringgrid.h"
 #include "core/stringlist.h"
+#include "editor/main.h"
+#include "widgets/guard.h"
+#include "widgets/stringgrid.h"
 
 #include <QApplication>
 #include <QFile>

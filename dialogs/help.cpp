@@ -2,8 +2,8 @@
 
 #include "core/exceptions.h"
 #include "core/filesys.h"
-#include "widgets/guard.h"
 #include "core/rtfreader.h"
+#include "widgets/guard.h"
 #include "ui_help.h"
 
 #include <QKeyEvent>

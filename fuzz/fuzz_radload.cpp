@@ -6,8 +6,8 @@
 #include "check.h"
 #include "radref.h"
 
-#include "core/radfile.h"
 #include "core/cellstore.h"
+#include "core/radfile.h"
 #include "core/stringlist.h"
 #include "core/text.h"
 
