@@ -8,7 +8,7 @@
 // Opens the file, then saves it with only that much more address space
 // than the program then uses: prints "saved", or the box's text after "box ".
 
-#include "boxcatcher.h"
+#include "modal.h"
 
 #include "editor/main.h"
 #include "widgets/guard.h"
@@ -80,13 +80,13 @@ int main(int argc, char **argv)
     if (::setrlimit(RLIMIT_AS, &rl) != 0)
         return 3;
     if (save) {
-        BoxCatcher boxes;
+        modal::BoxCatcher boxes;
         guard([&] { window->itemFileSave->trigger(); });
         say(boxes.boxes.isEmpty() ? QStringLiteral("saved") : QStringLiteral("box ") + boxes.boxes.first().text);
         std::_Exit(0);
     }
     {
-        BoxCatcher boxes;
+        modal::BoxCatcher boxes;
         guard([&] {
             if (import)
                 window->importDump(path);
@@ -106,7 +106,7 @@ int main(int argc, char **argv)
     const struct rlimit none = {RLIM_INFINITY, RLIM_INFINITY};
     ::setrlimit(RLIMIT_AS, &none);
     if (currentFile == previous) {
-        BoxCatcher boxes;
+        modal::BoxCatcher boxes;
         guard([&] { window->itemFileSave->trigger(); });
         if (boxes.boxes.isEmpty())
             say(QStringLiteral("saved"));

@@ -9,10 +9,12 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QAbstractButton>
+#include <QList>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 
 namespace modal {
@@ -55,34 +57,78 @@ inline QString text(QWidget *w)
     return {};
 }
 
-// Queues: record the next message box's caption and text and press its default/OK.
+// What a message box showed, and over which window.
 struct BoxRecord {
     QString objectName;
     QString caption;
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
+    // The window it was shown over: its parent, and the window the window
+    // manager keeps it above.
     QPointer<QWidget> owner;
+    QPointer<QWindow> transientParent;
     bool seen = false;
 };
 
+inline BoxRecord record(const QMessageBox *box)
+{
+    return BoxRecord{box->objectName(), box->windowTitle(), box->text(), box->icon(), box->parentWidget(),
+                     box->windowHandle() ? box->windowHandle()->transientParent() : nullptr, true};
+}
+
+// Presses `button`, or closes a box that has no such button.
+inline void press(QMessageBox *box, QMessageBox::StandardButton button = QMessageBox::Ok)
+{
+    if (QAbstractButton *b = box->button(button))
+        b->click();
+    else
+        box->done(0);
+}
+
+// Queues: record the next message box and press `button` on it.
 inline void acceptBox(BoxRecord *record, QMessageBox::StandardButton button = QMessageBox::Ok)
 {
     answer([record, button](QWidget *w) {
         auto *box = qobject_cast<QMessageBox *>(w);
         if (!box)
             return;
-        record->seen = true;
-        record->objectName = box->objectName();
-        record->caption = box->windowTitle();
-        record->text = box->text();
-        record->icon = box->icon();
-        record->owner = box->parentWidget();
-        if (QAbstractButton *b = box->button(button))
-            b->click();
-        else
-            box->done(0);
+        *record = modal::record(box);
+        press(box, button);
     });
 }
+
+// Answers every message box that opens while it lives: records each, in
+// order, and presses `button` on it. Boxes come from inside the step under
+// test; the catcher polls from within their own event loops.
+class BoxCatcher
+{
+public:
+    explicit BoxCatcher(QMessageBox::StandardButton button = QMessageBox::Ok)
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this, button] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            boxes << record(box);
+            press(box, button);
+        });
+        m_timer.start();
+    }
+
+    QStringList texts() const
+    {
+        QStringList result;
+        for (const BoxRecord &b : boxes)
+            result << b.text;
+        return result;
+    }
+
+    QList<BoxRecord> boxes;
+
+private:
+    QTimer m_timer;
+};
 
 // Closes a dialog one of the ways a user does: "ok" or "cancel" clicks that
 // button, "enter" or "escape" presses that key in `keys`, anything else is

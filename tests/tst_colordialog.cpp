@@ -14,6 +14,8 @@
 #include <functional>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 ScratchHome *home = nullptr;
@@ -57,7 +59,7 @@ class TestColorDialog : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
+    void init();
     void cleanup();
     void customColors_notReadFromUserSettings();
     void ok_givesChosenColor_data();
@@ -78,7 +80,7 @@ private:
     bool m_answered = false;
 };
 
-void TestColorDialog::initTestCase()
+void TestColorDialog::init()
 {
     m_dlgColor = std::make_unique<TColorDialog>();
 }
@@ -147,26 +149,22 @@ void TestColorDialog::ok_givesChosenColor()
 
 void TestColorDialog::cancel_changesNothing_data()
 {
-    QTest::addColumn<int>("how");
+    QTest::addColumn<QString>("how");
 
-    QTest::newRow("cancel button") << 0;
-    QTest::newRow("escape")        << 1;
-    QTest::newRow("close box")     << 2;
+    QTest::newRow("cancel button") << u"cancel"_s;
+    QTest::newRow("escape")        << u"escape"_s;
+    QTest::newRow("close box")     << u"close box"_s;
 }
 
 void TestColorDialog::cancel_changesNothing()
 {
-    QFETCH(int, how);
+    QFETCH(QString, how);
 
     m_dlgColor->setColor(0x02123456);
     const bool ok = execute([how](QColorDialog *d) {
         d->setCurrentColor(QColor(255, 0, 0));
-        if (how == 0)
-            press(d, QDialogButtonBox::Cancel);
-        else if (how == 1)
-            QTest::keyClick(d, Qt::Key_Escape);
-        else
-            d->close();
+        auto *box = d->findChild<QDialogButtonBox *>();
+        modal::closeAs(how, d, box->button(QDialogButtonBox::Ok), box->button(QDialogButtonBox::Cancel), d);
     });
     QVERIFY(m_answered);
     QVERIFY(!ok);
@@ -218,6 +216,10 @@ void TestColorDialog::oneQtDialog_ownNotNative()
 void TestColorDialog::userSettings_neitherReadNorWritten()
 {
     // Qt writes custom colours when a chooser whose colours were set goes away.
+    QVERIFY(execute([&](QColorDialog *d) {
+        addToCustomColors(d, QColor(70, 80, 90));
+        press(d, QDialogButtonBox::Ok);
+    }));
     m_dlgColor.reset();
     QCoreApplication::processEvents();
 

@@ -1,4 +1,3 @@
-#include "boxcatcher.h"
 #include "modal.h"
 
 #include "dialogs/dirBrowse.h"
@@ -414,7 +413,7 @@ void TestDirBrowse::doubleClickOnVanishedDirectory()
     QVERIFY(QDir(m_base).rmdir(QStringLiteral("alpha")));
     const QStringList before = entryTexts(browser.listDir);
 
-    BoxCatcher boxes;
+    modal::BoxCatcher boxes;
     QVERIFY(clickEntry(browser.listDir, path(QStringLiteral("alpha")), true));
     QCOMPARE(boxes.boxes.size(), 1);
     QCOMPARE(boxes.boxes[0].objectName, QStringLiteral("exceptionBox"));
@@ -570,7 +569,7 @@ void TestDirBrowse::volumeThatCannotBeEntered()
     const QString gone = path(QStringLiteral("unmounted"));
     drives->addItem(gone, gone);
 
-    BoxCatcher boxes;
+    modal::BoxCatcher boxes;
     drives->setCurrentIndex(drives->count() - 1);
     emit drives->activated(drives->count() - 1);
     QCOMPARE(boxes.texts(), QStringList{systemText(ENOENT) + u'.'});
@@ -594,7 +593,7 @@ void TestDirBrowse::rememberedDirectoryGone()
     QVERIFY(chooseVolume(drives, home));
     QVERIFY(QDir(m_base).rmdir(QStringLiteral("alpha/sub")));
 
-    BoxCatcher boxes;
+    modal::BoxCatcher boxes;
     QVERIFY(chooseVolume(drives, alpha));
     QCOMPARE(boxes.texts(), QStringList{systemText(ENOENT) + u'.'});
     QCOMPARE(browser.listDir->Directory(), m_base);
@@ -714,7 +713,7 @@ void TestDirBrowse::newDir()
             modal::closeAs(close, p, p->btnOkay, p->btnCancel, p->editText);
         },
         &failed);
-    BoxCatcher caught;
+    modal::BoxCatcher caught;
     QTest::mouseClick(browser.btnNewDir, Qt::LeftButton);
     QVERIFY(!failed);
 
@@ -723,7 +722,7 @@ void TestDirBrowse::newDir()
     QCOMPARE(initial, QString());
     QCOMPARE(owner, &browser);
     QCOMPARE(caught.texts(), boxes);
-    for (const CaughtBox &box : caught.boxes) {
+    for (const modal::BoxRecord &box : caught.boxes) {
         QCOMPARE(box.objectName, boxName);
         QCOMPARE(box.caption, QStringLiteral("CV Varrow"));
     }
@@ -790,14 +789,14 @@ void TestDirBrowse::boxesStandAboveBrowser()
     QFETCH(QString, text);
 
     TformDirBrowse browser(nullptr);
-    std::unique_ptr<BoxCatcher> caught;
+    std::unique_ptr<modal::BoxCatcher> caught;
     bool failed = false, promptFailed = false;
     modal::answer(
         [&](QWidget *w) {
             auto *b = qobject_cast<TformDirBrowse *>(w);
             if (!b)
                 return;
-            caught = std::make_unique<BoxCatcher>();
+            caught = std::make_unique<modal::BoxCatcher>();
             if (act == u"newDir") {
                 modal::answer(
                     [&](QWidget *p) {
@@ -825,7 +824,7 @@ void TestDirBrowse::boxesStandAboveBrowser()
     QVERIFY(!promptFailed);
     QVERIFY(caught);
     QCOMPARE(caught->texts(), QStringList{text});
-    const CaughtBox &box = caught->boxes.first();
+    const modal::BoxRecord &box = caught->boxes.first();
     QCOMPARE(box.objectName, boxName);
     QCOMPARE(box.owner.data(), &browser);
     QVERIFY(box.transientParent);

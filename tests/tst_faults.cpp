@@ -2,7 +2,6 @@
 // crash it, hang it or cost a file on disk.
 
 #include "mainwindow.h"
-#include "boxcatcher.h"
 #include "files.h"
 #include "modal.h"
 #include "nobody.h"
@@ -248,7 +247,7 @@ void TestFaults::save_readOnlyFolder_writesWritableFile()
     AsNobody::own(path);
     chmodPath(folder, 0555);
 
-    BoxCatcher boxes;
+    modal::BoxCatcher boxes;
     {
         AsNobody nobody;
         f.window->itemFileSave->trigger();
@@ -332,7 +331,7 @@ void TestFaults::close_settingsInReadOnlyFolder_written()
     chmodPath(f.programPath(), 0555);
     const QStringList before = entries(f.programPath());
 
-    BoxCatcher boxes;
+    modal::BoxCatcher boxes;
     QSignalSpy destroyed(f.window, &QObject::destroyed);
     f.window->setAttribute(Qt::WA_DeleteOnClose);
     {

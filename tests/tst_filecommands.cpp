@@ -1,4 +1,3 @@
-#include "boxcatcher.h"
 #include "files.h"
 #include "mainwindow.h"
 #include "modal.h"
@@ -107,6 +106,7 @@ private slots:
     void open_failure_changesNothing();
     void save_writesTableInOrder();
     void save_newTable_writesEmptyFile();
+    void save_keepsBytesOfAnyEncoding_data();
     void save_keepsBytesOfAnyEncoding();
     void save_failure_keepsOldFile_data();
     void save_failure_keepsOldFile();
@@ -241,16 +241,29 @@ void TestFileCommands::save_newTable_writesEmptyFile()
     QCOMPARE(readBytes(path("newRadFile.rad")), QByteArray());
 }
 
+void TestFileCommands::save_keepsBytesOfAnyEncoding_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("saved");
+    QTest::newRow("Latin-1") << QByteArray("m\xe9tal\t\t1 2 3 4\r\nz\xe9ro\t\t5 6 7 8\r\n")
+                             << QByteArray("m\xe9tal\t\t1 2 3 4\r\nz\xe9ro\t\t5 6 7 8\r\n");
+    QTest::newRow("UTF-8") << QByteArray("a\xc3\xa9t\xc3\xa9\t\t5 6 7 8\r\nb\xe2\x82\xac\t\t1 1 1 1\r\n")
+                           << QByteArray("a\xc3\xa9t\xc3\xa9\t\t5 6 7 8\r\nb\xe2\x82\xac\t\t1 1 1 1\r\n");
+    QTest::newRow("neither") << QByteArray("\xff\xfe\t\t0 0 0 0\r\n") << QByteArray("\xff\xfe\t\t0 0 0 0\r\n");
+    // Open sorts the entries; each line's bytes go back as they came.
+    QTest::newRow("mixed, out of order")
+        << QByteArray("c\xff\xfe\t\t0 0 0 0\r\nb\xe9\t\t1 2 3 4\r\na\xc3\xa9\t\t5 6 7 8\r\n")
+        << QByteArray("a\xc3\xa9\t\t5 6 7 8\r\nb\xe9\t\t1 2 3 4\r\nc\xff\xfe\t\t0 0 0 0\r\n");
+}
+
 void TestFileCommands::save_keepsBytesOfAnyEncoding()
 {
-    const QByteArray bytes = "m\xe9tal\t\t1 2 3 4\r\n\xc3\xa9t\xc3\xa9\t\t5 6 7 8\r\n\xff\xfe\t\t0 0 0 0\r\n";
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, saved);
     writeBytes(path("enc.rad"), bytes);
     f.window->OpenRadFile(path("enc.rad"));
     f.window->itemFileSave->trigger();
-    const QByteArray saved = readBytes(path("enc.rad"));
-    QCOMPARE(saved.size(), bytes.size());
-    for (const QByteArray &line : bytes.split('\n'))
-        QVERIFY(saved.contains(line));
+    QCOMPARE(readBytes(path("enc.rad")), saved);
 }
 
 void TestFileCommands::save_failure_keepsOldFile_data()
@@ -401,7 +414,7 @@ void TestFileCommands::load_specialFile_changesNothing()
     const Before b = before();
     {
         const SpecialFileGuard safety(kind == Special::Fifo ? target : QString());
-        const BoxCatcher boxes;
+        modal::BoxCatcher boxes;
         guard([&] { dump ? f.window->importDump(target) : f.window->OpenRadFile(target); });
         QVERIFY2(!safety.released(), "the load waited for a writer");
         QCOMPARE(boxes.texts(), QStringList{"Cannot open file " + target + u'.'});

@@ -15,6 +15,8 @@
 #include <QTest>
 #include <functional>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 ScratchHome *home = nullptr;
@@ -322,16 +324,16 @@ void TestFileDialog::fileTypes_shownByDescription_matchIgnoringCase()
 
 void TestFileDialog::cancel_changesNothing_data()
 {
-    QTest::addColumn<int>("how");
+    QTest::addColumn<QString>("how");
 
-    QTest::newRow("cancel button") << 0;
-    QTest::newRow("escape")        << 1;
-    QTest::newRow("close box")     << 2;
+    QTest::newRow("cancel button") << u"cancel"_s;
+    QTest::newRow("escape")        << u"escape"_s;
+    QTest::newRow("close box")     << u"close box"_s;
 }
 
 void TestFileDialog::cancel_changesNothing()
 {
-    QFETCH(int, how);
+    QFETCH(QString, how);
 
     TOpenDialog dlgOpen;
     setUpOpen(dlgOpen);
@@ -341,12 +343,8 @@ void TestFileDialog::cancel_changesNothing()
     QVERIFY(!execute(dlgOpen, [&](QFileDialog *d) {
         chooseType(d, 1);
         nameBox(d)->setText(QStringLiteral("notes.txt"));
-        if (how == 0)
-            pressCancel(d);
-        else if (how == 1)
-            QTest::keyClick(nameBox(d), Qt::Key_Escape);
-        else
-            d->close();
+        auto *box = d->findChild<QDialogButtonBox *>();
+        modal::closeAs(how, d, box->button(QDialogButtonBox::Open), box->button(QDialogButtonBox::Cancel), nameBox(d));
     }));
     QVERIFY(m_answered);
     QCOMPARE(dlgOpen.FileName, path(QStringLiteral("level.rad")));
@@ -585,7 +583,20 @@ void TestFileDialog::closedWithCompletionShowing_leavesNoWindow()
 
 void TestFileDialog::userSettings_notWritten()
 {
-    // Every dialog of the tests above has gone; Qt saves its state then.
+    // Qt saves a dialog's state (history, view, last folder) when it goes:
+    // use an Open and a Save As dialog the way the editor does, let them go.
+    {
+        TOpenDialog dlgOpen;
+        TSaveDialog dlgSave;
+        setUpOpen(dlgOpen);
+        setUpSave(dlgSave);
+        dlgOpen.InitialDir = m_dir->path();
+        dlgSave.InitialDir = m_dir->path();
+        QVERIFY(execute(dlgOpen, [&](QFileDialog *d) { typeName(d, QStringLiteral("level.rad")); }));
+        QVERIFY(execute(dlgSave, [&](QFileDialog *d) { typeName(d, QStringLiteral("saved.rad")); }));
+        QVERIFY(!execute(dlgOpen, [&](QFileDialog *d) { pressCancel(d); }));
+    }
+    QCoreApplication::processEvents();
     QCOMPARE(home->files(), QStringList());
 }
 

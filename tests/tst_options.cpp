@@ -1,4 +1,3 @@
-#include "boxcatcher.h"
 #include "modal.h"
 
 #include "dialogs/dirBrowse.h"
@@ -44,11 +43,11 @@ bool doubleClickEntry(TDirectoryListBox *list, const QString &path)
 
 // How the only box caught so far stood to `expected`: "owned" when it was
 // its parent and the window the window manager keeps it above.
-QString ownership(const BoxCatcher &caught, const QWidget *expected)
+QString ownership(const modal::BoxCatcher &caught, const QWidget *expected)
 {
     if (caught.boxes.size() != 1)
         return QStringLiteral("%1 boxes").arg(caught.boxes.size());
-    const CaughtBox &box = caught.boxes.first();
+    const modal::BoxRecord &box = caught.boxes.first();
     if (box.owner != expected)
         return QStringLiteral("owned by ") + (box.owner ? box.owner->metaObject()->className() : "nothing");
     if (!box.transientParent || box.transientParent != expected->windowHandle())
@@ -98,7 +97,7 @@ private:
     QString m_programDir;
     QString m_radDir;
     SettingsWrites m_writes;
-    std::unique_ptr<BoxCatcher> m_boxes;
+    std::unique_ptr<modal::BoxCatcher> m_boxes;
     bool m_answerFailed = false;
 };
 
@@ -153,7 +152,7 @@ void TestOptions::runOptions(const std::function<void(TformOptions *)> &answer)
                 answer(options);
         },
         &m_answerFailed);
-    m_boxes = std::make_unique<BoxCatcher>();
+    m_boxes = std::make_unique<modal::BoxCatcher>();
     runOptionsCommand(m_main.get(), m_radDir, m_programDir, [this] {
         m_writes.radDirs << m_radDir;
         m_writes.boxesShownBefore << m_boxes->boxes.size();

@@ -1,4 +1,3 @@
-#include "boxcatcher.h"
 #include "files.h"
 #include "mainwindow.h"
 #include "modal.h"
@@ -153,7 +152,7 @@ void TestStartup::curfile_specialFile_showsErrorAndKeepsNewTable()
         QSKIP("cannot make one here");
     safety.emplace(kind == Special::Fifo ? curfile : QString());
     {
-        const BoxCatcher boxes;
+        modal::BoxCatcher boxes;
         f.open([&](const QString &dir) { writeBytes(dir + "varrow.ini", settings(dir, curfile)); });
         QVERIFY2(!safety->released(), "start-up waited for a writer");
         QCOMPARE(boxes.texts(), QStringList{"Cannot open file " + curfile + u'.'});
@@ -243,7 +242,7 @@ void TestStartup::settingsFile_special_readsAsMissingAndCloseStillEnds()
     };
     mode_t before = 0;
     {
-        const BoxCatcher boxes;
+        modal::BoxCatcher boxes;
         // The FIFO's name is known once the program directory exists.
         f.open([&](const QString &dir) {
             safety.emplace(kind == Special::Fifo ? dir + "varrow.ini" : QString());
