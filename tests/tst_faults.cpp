@@ -502,7 +502,7 @@ void TestFaults::load_addressSpaceLimit_openOrClearMessage_data()
     QTest::addColumn<bool>("dump");
     QTest::addColumn<qint64>("limit");
     for (const bool dump : {false, true})
-        for (int tenths = 8; tenths <= 20; tenths += 2)
+        for (int tenths = 4; tenths <= 20; tenths += 2)
             QTest::addRow("%s, %d.%d GiB", dump ? "import" : "open", tenths / 10, tenths % 10) << dump << (qint64(tenths) << 30) / 10;
 }
 
