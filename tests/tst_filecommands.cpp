@@ -49,7 +49,8 @@ class TestFileCommands : public QObject
     {
         return {f.window->windowTitle(), f.rowField(), f.totalField(), f.lblRGB()->text(), f.state().currentFile,
                 cells(), f.state().curRow, f.grid()->Row(), f.grid()->verticalScrollBar()->value(),
-                f.state().curRed, f.state().curGreen, f.state().curBlue, f.pnlColor()->Color(), f.edIntensity()->Text()};
+                f.state().curRed, f.state().curGreen, f.state().curBlue, f.pnlColor()->Color(),
+                f.edIntensity()->Text()};
     }
     void verifyUnchanged(const Before &b) const
     {

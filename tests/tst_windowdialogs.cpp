@@ -211,7 +211,8 @@ void TestWindowDialogs::colour_ok()
     QTest::mouseClick(f.pnlColor(), Qt::LeftButton);
     QCOMPARE(started, QColor(1, 2, 3));
     QCOMPARE(f.lblRGB()->text(), label);
-    QCOMPARE((QList<int>{f.state().curRed, f.state().curGreen, f.state().curBlue}), (QList<int>{picked.red(), picked.green(), picked.blue()}));
+    QCOMPARE((QList<int>{f.state().curRed, f.state().curGreen, f.state().curBlue}),
+             (QList<int>{picked.red(), picked.green(), picked.blue()}));
     QCOMPARE(f.pnlColor()->Color(), picked.red() | picked.green() << 8 | picked.blue() << 16);
     QCOMPARE(f.cell(1, 1), QByteArray("1"));  // the table waits for Apply
     QCOMPARE(f.edIntensity()->Text(), QByteArray("40       "));
