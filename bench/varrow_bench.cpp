@@ -184,6 +184,7 @@ int runOnce(int argc, char **argv, const QString &path)
     if (!QTest::qWaitForWindowExposed(window))
         fail("the main window was not shown");
     settle();
+    StringGrid *grid = window->findChild<StringGrid *>(QStringLiteral("gridMain"));
 
     std::map<std::string, double> figures;
     const bool peakReset = resetPeak();
@@ -199,19 +200,18 @@ int runOnce(int argc, char **argv, const QString &path)
     const auto openEnd = Clock::now();
     figures["open_s"] = seconds(openStart, openEnd);
     figures["peak_kb"] = double(statusField("VmHWM"));
-    figures["entries"] = window->gridMain->RowCount() - 1;
+    figures["entries"] = grid->RowCount() - 1;
     figures["bytes"] = double(QFile(path).size());
 
     // The view lays itself out and paints after the model was reset.
     settle();
-    window->gridMain->viewport()->repaint();
+    grid->viewport()->repaint();
     figures["shown_s"] = seconds(openEnd, Clock::now());
     figures["peak_shown_kb"] = double(statusField("VmHWM"));
 
     // Moving the selection to the last entry, as End does, and painting it
     // there; then back to the first.
     {
-        StringGrid *grid = window->gridMain;
         const auto start = Clock::now();
         QTest::keyClick(grid, Qt::Key_End);
         grid->viewport()->repaint();

@@ -25,19 +25,6 @@
 #include <new>
 #include <optional>
 
-QString programDir;
-QString radDir;
-QString currentFile;
-int32_t curRed = 0;
-int32_t curGreen = 0;
-int32_t curBlue = 0;
-int32_t curRow = 0;
-QByteArray clipRed;
-QByteArray clipGreen;
-QByteArray clipBlue;
-QByteArray clipIntensity;
-bool clipEmpty = false;
-
 TformMain *formMain = nullptr;
 
 namespace {
@@ -51,12 +38,6 @@ QString &programDirOverride()
 QString decimal(int32_t value)
 {
     return QString::number(value);
-}
-
-// The colour as the label shows it after a colour choice: the decimal components.
-QString componentsText()
-{
-    return decimal(curRed) + QStringLiteral(" , ") + decimal(curGreen) + QStringLiteral(" , ") + decimal(curBlue);
 }
 
 QByteArray joinRgb(QByteArrayView red, QByteArrayView green, QByteArrayView blue)
@@ -195,9 +176,15 @@ void TformMain::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
+QString TformMain::componentsText() const
+{
+    return decimal(m_state.curRed) + QStringLiteral(" , ") + decimal(m_state.curGreen) + QStringLiteral(" , ")
+           + decimal(m_state.curBlue);
+}
+
 void TformMain::setCaption()
 {
-    setWindowTitle(QStringLiteral("Corvale Varrow RAD Editor - ") + currentFile);
+    setWindowTitle(QStringLiteral("Corvale Varrow RAD Editor - ") + m_state.currentFile);
 }
 
 void TformMain::setRowField(const QString &row)
@@ -213,26 +200,20 @@ void TformMain::setStatus(const QString &row, const QString &total)
 
 void TformMain::FormShow()
 {
-    programDir = programDirOverride().isEmpty() ? programDirectory() : programDirOverride();
-    radDir = programDir;
-    clipEmpty = true;
-    curRed = 0;
-    curGreen = 0;
-    curBlue = 0;
+    m_state.reset(programDirOverride().isEmpty() ? programDirectory() : programDirOverride());
     lblRGB->setText(componentsText());
-    curRow = 1;
     itemFileNew->trigger();
-    const QString newFile = currentFile;
+    const QString newFile = m_state.currentFile;
     ReadSettings();
     // A stored file that is not reopened gives way to the new file's name,
     // so that Save never writes the empty table over a file it could not read.
     try {
-        if (FileExists(currentFile))
-            OpenRadFile(currentFile);
+        if (FileExists(m_state.currentFile))
+            OpenRadFile(m_state.currentFile);
         else
-            currentFile = newFile;
+            m_state.currentFile = newFile;
     } catch (...) {
-        currentFile = newFile;
+        m_state.currentFile = newFile;
         throw;
     }
     setStatus(QStringLiteral("1"), decimal(gridMain->RowCount() - 1));
@@ -263,11 +244,11 @@ void TformMain::ShowRow(int32_t row)
     const QByteArrayView red = gridMain->Cells(1, row);
     const QByteArrayView green = gridMain->Cells(2, row);
     const QByteArrayView blue = gridMain->Cells(3, row);
-    curRed = StrToInt(red);
-    curGreen = StrToInt(green);
-    curBlue = StrToInt(blue);
+    m_state.curRed = StrToInt(red);
+    m_state.curGreen = StrToInt(green);
+    m_state.curBlue = StrToInt(blue);
     lblRGB->setText(displayText(joinRgb(red, green, blue)));
-    pnlColor->setColor(swatchColor(curRed, curGreen, curBlue));
+    pnlColor->setColor(swatchColor(m_state.curRed, m_state.curGreen, m_state.curBlue));
     pnlColor->repaint();
     edIntensity->setText(gridMain->Cells(4, row));
 }
@@ -286,11 +267,11 @@ TformMain::PanelView TformMain::panelView(const CellStore::RowTexts &row)
 
 void TformMain::showPanel(const PanelView &view)
 {
-    curRed = view.red;
-    curGreen = view.green;
-    curBlue = view.blue;
+    m_state.curRed = view.red;
+    m_state.curGreen = view.green;
+    m_state.curBlue = view.blue;
     lblRGB->setText(view.label);
-    pnlColor->setColor(swatchColor(curRed, curGreen, curBlue));
+    pnlColor->setColor(swatchColor(m_state.curRed, m_state.curGreen, m_state.curBlue));
     pnlColor->repaint();
     edIntensity->setText(view.intensity);
 }
@@ -298,20 +279,20 @@ void TformMain::showPanel(const PanelView &view)
 void TformMain::SplitColor(TColor color)
 {
     int64_t c = color;
-    curRed = 0;
-    curGreen = 0;
-    curBlue = 0;
+    m_state.curRed = 0;
+    m_state.curGreen = 0;
+    m_state.curBlue = 0;
     if (c > 16777215)
         c -= (c / 16777216) * 16777216;
     if (c > 65535) {
-        curBlue = int32_t(c / 65536);
-        c -= int64_t(curBlue) * 65536;
+        m_state.curBlue = int32_t(c / 65536);
+        c -= int64_t(m_state.curBlue) * 65536;
     }
     if (c > 255) {
-        curGreen = int32_t(c / 256);
-        c -= int64_t(curGreen) * 256;
+        m_state.curGreen = int32_t(c / 256);
+        c -= int64_t(m_state.curGreen) * 256;
     }
-    curRed = int32_t(c);
+    m_state.curRed = int32_t(c);
 }
 
 void TformMain::pnlColorClick()
@@ -342,12 +323,12 @@ void TformMain::btnSub1000Click() { stepIntensity(-1000); }
 
 void TformMain::btnApplyClick()
 {
-    if (curRow < 1 || curRow >= gridMain->RowCount())
+    if (m_state.curRow < 1 || m_state.curRow >= gridMain->RowCount())
         return;
-    gridMain->setCells(1, curRow, IntToStr(curRed));
-    gridMain->setCells(2, curRow, IntToStr(curGreen));
-    gridMain->setCells(3, curRow, IntToStr(curBlue));
-    gridMain->setCells(4, curRow, edIntensity->Text());
+    gridMain->setCells(1, m_state.curRow, IntToStr(m_state.curRed));
+    gridMain->setCells(2, m_state.curRow, IntToStr(m_state.curGreen));
+    gridMain->setCells(3, m_state.curRow, IntToStr(m_state.curBlue));
+    gridMain->setCells(4, m_state.curRow, edIntensity->Text());
 }
 
 // Texture light table
@@ -382,11 +363,11 @@ void TformMain::DeleteRow(int32_t row)
 
 void TformMain::gridMainClick()
 {
-    if (gridMain->Row() == curRow)
+    if (gridMain->Row() == m_state.curRow)
         return;
-    curRow = gridMain->Row();
-    setRowField(decimal(curRow));
-    ShowRow(curRow);
+    m_state.curRow = gridMain->Row();
+    setRowField(decimal(m_state.curRow));
+    ShowRow(m_state.curRow);
 }
 
 // Row commands
@@ -408,22 +389,22 @@ void TformMain::itemEditInsertClick()
 
 void TformMain::CopyRow(int32_t row)
 {
-    clipEmpty = false;
-    clipRed = gridMain->Cells(1, row).toByteArray();
-    clipGreen = gridMain->Cells(2, row).toByteArray();
-    clipBlue = gridMain->Cells(3, row).toByteArray();
-    clipIntensity = gridMain->Cells(4, row).toByteArray();
+    m_state.clipEmpty = false;
+    m_state.clipRed = gridMain->Cells(1, row).toByteArray();
+    m_state.clipGreen = gridMain->Cells(2, row).toByteArray();
+    m_state.clipBlue = gridMain->Cells(3, row).toByteArray();
+    m_state.clipIntensity = gridMain->Cells(4, row).toByteArray();
 }
 
 void TformMain::PasteRow(int32_t row)
 {
-    if (clipEmpty)
+    if (m_state.clipEmpty)
         return;
-    gridMain->setCells(1, row, clipRed);
-    gridMain->setCells(2, row, clipGreen);
-    gridMain->setCells(3, row, clipBlue);
-    gridMain->setCells(4, row, clipIntensity);
-    curRow = row;
+    gridMain->setCells(1, row, m_state.clipRed);
+    gridMain->setCells(2, row, m_state.clipGreen);
+    gridMain->setCells(3, row, m_state.clipBlue);
+    gridMain->setCells(4, row, m_state.clipIntensity);
+    m_state.curRow = row;
     ShowRow(row);
 }
 
@@ -431,10 +412,10 @@ void TformMain::itemEditCutClick()
 {
     CopyRow(gridMain->Row());
     DeleteRow(gridMain->Row());
-    curRow = gridMain->Row();
-    setRowField(decimal(curRow));
+    m_state.curRow = gridMain->Row();
+    setRowField(decimal(m_state.curRow));
     sBar->setPanelText(3, decimal(gridMain->RowCount() - 1));
-    ShowRow(curRow);
+    ShowRow(m_state.curRow);
 }
 
 void TformMain::itemEditCopyClick()
@@ -460,14 +441,14 @@ void TformMain::itemToolsClearClick()
 void TformMain::itemFileNewClick()
 {
     ResetGrid();
-    currentFile = radDir + QStringLiteral("newRadFile.rad");
+    m_state.currentFile = m_state.radDir + QStringLiteral("newRadFile.rad");
     setCaption();
     setStatus(QStringLiteral("0"), QStringLiteral("0"));
 }
 
 void TformMain::itemFileOpenClick()
 {
-    dlgOpen.InitialDir = radDir;
+    dlgOpen.InitialDir = m_state.radDir;
     if (!dlgOpen.Execute(this))
         return;
     OpenRadFile(dlgOpen.FileName);
@@ -476,12 +457,12 @@ void TformMain::itemFileOpenClick()
 
 void TformMain::itemFileSaveClick()
 {
-    WriteRadFile(currentFile);
+    WriteRadFile(m_state.currentFile);
 }
 
 void TformMain::itemFileSaveAsClick()
 {
-    dlgSave.InitialDir = radDir;
+    dlgSave.InitialDir = m_state.radDir;
     if (!dlgSave.Execute(this))
         return;
     const QString folder = ExtractFilePath(dlgSave.FileName);
@@ -512,7 +493,7 @@ void TformMain::showTable(RadTable &&table)
         first = panelView(table.cells.row(1));
     gridMain->replaceCells(std::move(table.cells));
     if (first) {
-        curRow = 1;
+        m_state.curRow = 1;
         showPanel(*first);
     }
 }
@@ -526,31 +507,31 @@ void TformMain::OpenRadFile(const QString &path)
     } catch (const std::bad_alloc &) {
         throw EOutOfMemory::toOpen(path);
     }
-    currentFile = path;
+    m_state.currentFile = path;
     setCaption();
 }
 
 QString TformMain::settingsPath() const
 {
-    return programDir + QStringLiteral("varrow.ini");
+    return m_state.programDir + QStringLiteral("varrow.ini");
 }
 
 void TformMain::ReadSettings()
 {
     const TIniFile ini(settingsPath());
-    radDir = ini.ReadString(QStringLiteral("defaults"), QStringLiteral("raddir"), radDir);
-    currentFile = ini.ReadString(QStringLiteral("defaults"), QStringLiteral("curfile"), currentFile);
+    m_state.radDir = ini.ReadString(QStringLiteral("defaults"), QStringLiteral("raddir"), m_state.radDir);
+    m_state.currentFile = ini.ReadString(QStringLiteral("defaults"), QStringLiteral("curfile"), m_state.currentFile);
 }
 
 void TformMain::WriteSettings()
 {
     TIniFile ini(settingsPath());
-    ini.WriteString(QStringLiteral("defaults"), QStringLiteral("raddir"), radDir);
-    ini.WriteString(QStringLiteral("defaults"), QStringLiteral("curfile"), currentFile);
+    ini.WriteString(QStringLiteral("defaults"), QStringLiteral("raddir"), m_state.radDir);
+    ini.WriteString(QStringLiteral("defaults"), QStringLiteral("curfile"), m_state.currentFile);
 }
 void TformMain::itemToolsImportClick()
 {
-    dlgOpenDump.InitialDir = radDir;
+    dlgOpenDump.InitialDir = m_state.radDir;
     if (!dlgOpenDump.Execute(this))
         return;
     importDump(dlgOpenDump.FileName);
@@ -568,18 +549,19 @@ void TformMain::importDump(const QString &path)
     } catch (const std::bad_alloc &) {
         throw EOutOfMemory::toImport(path);
     }
-    currentFile = radDir + name + QStringLiteral(".rad");
+    m_state.currentFile = m_state.radDir + name + QStringLiteral(".rad");
     setCaption();
     setStatus(QStringLiteral("1"), decimal(gridMain->RowCount() - 1));
 }
 void TformMain::itemToolsOptionsClick()
 {
-    runOptionsCommand(this, radDir, programDir, [this] { WriteSettings(); });
+    runOptionsCommand(this, m_state.radDir, m_state.programDir, [this] { WriteSettings(); });
 }
 void TformMain::Contents1Click()
 {
     runOwnDialog(
-        this, formHelp, [](TformHelp &help) { help.helpFile = programDir + QStringLiteral("ruruvuvuzudo.rtf"); },
+        this, formHelp,
+        [this](TformHelp &help) { help.helpFile = m_state.programDir + QStringLiteral("ruruvuvuzudo.rtf"); },
         [](TformHelp &) {});
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/cellstore.h"
 #include "core/radfile.h"
+#include "editor/state.h"
 #include "widgets/colordialog.h"
 #include "widgets/filedialog.h"
 #include "widgets/panel.h"
@@ -23,15 +24,6 @@ class StringGrid;
 class StringList;
 class TMaskEdit;
 
-// The editor state: one of each for the whole run.
-extern QString programDir;     // the program's folder, with a trailing separator
-extern QString radDir;         // the default RAD directory
-extern QString currentFile;    // the RAD file Save writes
-extern int32_t curRed, curGreen, curBlue;  // the colour in the side panel
-extern int32_t curRow;         // the row Apply writes; the row last shown
-extern QByteArray clipRed, clipGreen, clipBlue, clipIntensity;  // the copy buffer
-extern bool clipEmpty;         // nothing copied or cut yet
-
 class TformMain;
 extern TformMain *formMain;
 
@@ -46,6 +38,28 @@ public:
     explicit TformMain(QWidget *owner = nullptr);
     ~TformMain() override;
 
+    // The editor state, for tests to read.
+    const EditorState &state() const { return m_state; }
+
+    // Methods that tests and the benchmark call on a shown window.
+    void ResetGrid();
+    void InsertRow(QByteArrayView texture, QByteArrayView red, QByteArrayView green, QByteArrayView blue,
+                   QByteArrayView intensity);
+    void DeleteRow(int32_t row);
+    void ShowRow(int32_t row);
+    void SplitColor(TColor color);
+    void ParseRadList(const StringList &lines);
+    void WriteRadFile(const QString &path);
+    void OpenRadFile(const QString &path);
+    void CopyRow(int32_t row);
+    // Import Texture Dump once a dump has been chosen.
+    void importDump(const QString &path);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
     // Event handlers.
     void FormShow();
     void FormClose();
@@ -74,22 +88,29 @@ public:
     void Contents1Click();
     void itemHelpAboutClick();
 
-    // Methods.
-    void ResetGrid();
-    void InsertRow(QByteArrayView texture, QByteArrayView red, QByteArrayView green, QByteArrayView blue,
-                   QByteArrayView intensity);
-    void DeleteRow(int32_t row);
-    void ShowRow(int32_t row);
-    void SplitColor(TColor color);
-    void ParseRadList(const StringList &lines);
-    void WriteRadFile(const QString &path);
-    void OpenRadFile(const QString &path);
     void ReadSettings();
     void WriteSettings();
-    void CopyRow(int32_t row);
     void PasteRow(int32_t row);
-    // Import Texture Dump once a dump has been chosen.
-    void importDump(const QString &path);
+
+    void stepIntensity(int32_t step);
+    void setCaption();
+    void setStatus(const QString &row, const QString &total);
+    void setRowField(const QString &row);
+    // The colour as the label shows it after a colour choice: the decimal components.
+    QString componentsText() const;
+
+    // What the side panel shows of an entry, worked out before it changes.
+    struct PanelView {
+        int32_t red = 0, green = 0, blue = 0;
+        QString label;
+        QByteArray intensity;
+    };
+    static PanelView panelView(const CellStore::RowTexts &row);
+    void showPanel(const PanelView &view);
+    // Puts a new table in the grid's place; with entries, row 1 becomes the
+    // current row and is shown. Nothing changes when row 1 cannot be shown.
+    void showTable(RadTable &&table);
+    QString settingsPath() const;
 
     // Components.
     QMenuBar *menuMain;
@@ -112,29 +133,7 @@ public:
     TSaveDialog dlgSave;
     TOpenDialog dlgOpenDump;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-
-private:
-    void stepIntensity(int32_t step);
-    void setCaption();
-    void setStatus(const QString &row, const QString &total);
-    void setRowField(const QString &row);
-
-    // What the side panel shows of an entry, worked out before it changes.
-    struct PanelView {
-        int32_t red = 0, green = 0, blue = 0;
-        QString label;
-        QByteArray intensity;
-    };
-    static PanelView panelView(const CellStore::RowTexts &row);
-    void showPanel(const PanelView &view);
-    // Puts a new table in the grid's place; with entries, row 1 becomes the
-    // current row and is shown. Nothing changes when row 1 cannot be shown.
-    void showTable(RadTable &&table);
-    QString settingsPath() const;
-
     std::unique_ptr<Ui::TformMain> ui;
+    EditorState m_state;
     bool m_shown = false;
 };

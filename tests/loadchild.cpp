@@ -14,6 +14,7 @@
 #include "widgets/guard.h"
 #include "widgets/stringgrid.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <cstdio>
@@ -71,6 +72,7 @@ int main(int argc, char **argv)
     window->show();
     window->OpenRadFile(previous);
     StringGrid *grid = window->findChild<StringGrid *>(QStringLiteral("gridMain"));
+    QAction *saveAction = window->findChild<QAction *>(QStringLiteral("itemFileSave"));
     const QList<QByteArray> before = tableCells(grid);
     const QString caption = window->windowTitle();
 
@@ -81,7 +83,7 @@ int main(int argc, char **argv)
         return 3;
     if (save) {
         modal::BoxCatcher boxes;
-        guard([&] { window->itemFileSave->trigger(); });
+        guard([&] { saveAction->trigger(); });
         say(boxes.boxes.isEmpty() ? QStringLiteral("saved") : QStringLiteral("box ") + boxes.boxes.first().text);
         std::_Exit(0);
     }
@@ -96,7 +98,7 @@ int main(int argc, char **argv)
         if (!boxes.boxes.isEmpty()) {
             say(QStringLiteral("box ") + boxes.boxes.first().text);
             const bool intact = tableCells(grid) == before && window->windowTitle() == caption
-                                && currentFile == previous;
+                                && window->state().currentFile == previous;
             say(intact ? QStringLiteral("intact") : QStringLiteral("changed"));
         } else {
             say(QStringLiteral("loaded ") + QString::number(grid->RowCount() - 1));
@@ -105,9 +107,9 @@ int main(int argc, char **argv)
     // Save must write back the table the window now shows, whichever it is.
     const struct rlimit none = {RLIM_INFINITY, RLIM_INFINITY};
     ::setrlimit(RLIMIT_AS, &none);
-    if (currentFile == previous) {
+    if (window->state().currentFile == previous) {
         modal::BoxCatcher boxes;
-        guard([&] { window->itemFileSave->trigger(); });
+        guard([&] { saveAction->trigger(); });
         if (boxes.boxes.isEmpty())
             say(QStringLiteral("saved"));
     }

@@ -137,16 +137,16 @@ void TestFaults::cleanup()
 TestFaults::State TestFaults::state() const
 {
     State s;
-    for (int r = 0; r < f.window->gridMain->RowCount(); ++r)
+    for (int r = 0; r < f.grid()->RowCount(); ++r)
         for (int c = 0; c < 5; ++c)
             s.cells << f.cell(c, r);
     s.caption = f.window->windowTitle();
-    s.file = currentFile;
+    s.file = f.state().currentFile;
     s.rowField = f.rowField();
     s.totalField = f.totalField();
-    s.label = f.window->lblRGB->text();
-    s.intensity = f.window->edIntensity->Text();
-    s.row = curRow;
+    s.label = f.lblRGB()->text();
+    s.intensity = f.edIntensity()->Text();
+    s.row = f.state().curRow;
     return s;
 }
 
@@ -173,13 +173,13 @@ void TestFaults::save_fullFileSystem_keepsOldFile()
 
     modal::BoxRecord box;
     modal::acceptBox(&box);
-    f.window->itemFileSave->trigger();
+    f.action(u"itemFileSave"_s)->trigger();
     QVERIFY(box.seen);
     QCOMPARE(box.caption, QStringLiteral("CV Varrow"));
     QCOMPARE(box.text, QStringLiteral("Stream write error."));
     QCOMPARE(readBytes(path), old);
     QCOMPARE(entries(folder), before);
-    QCOMPARE(currentFile, path);
+    QCOMPARE(f.state().currentFile, path);
     QCOMPARE(f.cell(0, 4000), QByteArray("texture_3999"));
 }
 
@@ -223,7 +223,7 @@ void TestFaults::save_folderTurnsReadOnly_keepsOldFile()
         std::optional<AsNobody> nobody;
         if (how == ReadOnly::Permissions)
             nobody.emplace();
-        f.window->itemFileSave->trigger();
+        f.action(u"itemFileSave"_s)->trigger();
     }
     QVERIFY(box.seen);
     QCOMPARE(box.text, "Cannot create file " + path + u'.');
@@ -250,7 +250,7 @@ void TestFaults::save_readOnlyFolder_writesWritableFile()
     modal::BoxCatcher boxes;
     {
         AsNobody nobody;
-        f.window->itemFileSave->trigger();
+        f.action(u"itemFileSave"_s)->trigger();
     }
     chmodPath(folder, 0755);
     QCOMPARE(boxes.texts(), QStringList());
@@ -274,13 +274,14 @@ void TestFaults::close_settingsNotWritable_showsErrorAndCloses()
     f.open([&](const QString &dir) {
         if (how != Unwritable::ReadOnlyFolder)
             mount.emplace(dir, "size=64k");
-        writeBytes(dir + QStringLiteral("varrow.ini"), old);
+        writeBytes(dir + QStringLiteral("varrow.ini"), "[defaults]\r\nraddir=/new/\r\ncurfile=/old/gone.rad\r\n");
     });
     if (mount && !mount->mounted())
         QSKIP("cannot mount a file system here");
     const QString ini = f.programPath() + QStringLiteral("varrow.ini");
-    QCOMPARE(radDir, QStringLiteral("/old/"));
-    radDir = QStringLiteral("/new/");
+    QCOMPARE(f.state().radDir, QStringLiteral("/new/"));
+    // The file changes while the program runs: closing would write /new/ back.
+    writeBytes(ini, old);
 
     switch (how) {
     case Unwritable::ReadOnlyFolder:
@@ -305,7 +306,7 @@ void TestFaults::close_settingsNotWritable_showsErrorAndCloses()
         std::optional<AsNobody> nobody;
         if (how == Unwritable::ReadOnlyFolder)
             nobody.emplace();
-        f.window->itemFileExit->trigger();
+        f.action(u"itemFileExit"_s)->trigger();
     }
     QVERIFY(box.seen);
     QCOMPARE(box.caption, QStringLiteral("CV Varrow"));
@@ -322,10 +323,11 @@ void TestFaults::close_settingsNotWritable_showsErrorAndCloses()
 void TestFaults::close_settingsInReadOnlyFolder_written()
 {
     f.open([&](const QString &dir) {
-        writeBytes(dir + QStringLiteral("varrow.ini"), "[defaults]\r\nraddir=/old/\r\ncurfile=/old/gone.rad\r\n");
+        writeBytes(dir + QStringLiteral("varrow.ini"), "[defaults]\r\nraddir=/new/\r\ncurfile=/old/gone.rad\r\n");
     });
     const QString ini = f.programPath() + QStringLiteral("varrow.ini");
-    radDir = QStringLiteral("/new/");
+    // The file changes while the program runs: closing writes /new/ back.
+    writeBytes(ini, "[defaults]\r\nraddir=/old/\r\ncurfile=/old/gone.rad\r\n");
     AsNobody::own(f.programPath());
     AsNobody::own(ini);
     chmodPath(f.programPath(), 0555);
@@ -336,7 +338,7 @@ void TestFaults::close_settingsInReadOnlyFolder_written()
     f.window->setAttribute(Qt::WA_DeleteOnClose);
     {
         AsNobody nobody;
-        f.window->itemFileExit->trigger();
+        f.action(u"itemFileExit"_s)->trigger();
     }
     QTRY_COMPARE(destroyed.size(), 1);
     f.window = nullptr;
@@ -409,7 +411,7 @@ void TestFaults::open_hostileFile()
     f.window->OpenRadFile(previous);
     const State before = state();
     const QString path = file(dump ? QStringLiteral("hostile.txt") : QStringLiteral("hostile.rad"));
-    const QString radFile = dump ? radDir + QStringLiteral("hostile.rad") : path;
+    const QString radFile = dump ? f.state().radDir + QStringLiteral("hostile.rad") : path;
     writeBytes(path, bytes);
 
     modal::BoxRecord box;
@@ -427,21 +429,21 @@ void TestFaults::open_hostileFile()
         QVERIFY(state() == before);
         return;
     }
-    QCOMPARE(currentFile, radFile);
+    QCOMPARE(f.state().currentFile, radFile);
     QCOMPARE(f.window->windowTitle(), "Corvale Varrow RAD Editor - " + radFile);
-    QCOMPARE(f.window->gridMain->RowCount(), rows + 1);
+    QCOMPARE(f.grid()->RowCount(), rows + 1);
     QTest::qWait(50); // the table is painted with what it now holds
 
     const QByteArray red = dump ? "0" : "1";
     switch (kind) {
     case Hostile::HugeTexture:
-        QCOMPARE(f.window->gridMain->Cells(0, 1).size(), huge);
+        QCOMPARE(f.grid()->Cells(0, 1).size(), huge);
         QCOMPARE(f.cell(1, 1), red);
-        QCOMPARE(f.window->lblRGB->text(), dump ? QStringLiteral("0 , 0 , 0") : QStringLiteral("1 , 2 , 3"));
+        QCOMPARE(f.lblRGB()->text(), dump ? QStringLiteral("0 , 0 , 0") : QStringLiteral("1 , 2 , 3"));
         break;
     case Hostile::InvalidUtf8: {
         // Bytes come back as they were read.
-        f.window->itemFileSave->trigger();
+        f.action(u"itemFileSave"_s)->trigger();
         QByteArray written = bytes;
         written.replace("\r\n", suffix + "\r\n");
         QCOMPARE(readBytes(radFile), written);

@@ -24,7 +24,7 @@ class TestFileCommands : public QObject
     QList<QByteArray> textures() const
     {
         QList<QByteArray> t;
-        for (int r = 1; r < f.window->gridMain->RowCount(); ++r)
+        for (int r = 1; r < f.grid()->RowCount(); ++r)
             t << f.cell(0, r);
         return t;
     }
@@ -39,33 +39,34 @@ class TestFileCommands : public QObject
     QList<QByteArray> cells() const
     {
         QList<QByteArray> all;
-        for (int r = 0; r < f.window->gridMain->RowCount(); ++r)
+        for (int r = 0; r < f.grid()->RowCount(); ++r)
             for (int c = 0; c < 5; ++c)
                 all << f.cell(c, r);
         return all;
     }
     Before before() const
     {
-        return {f.window->windowTitle(), f.rowField(), f.totalField(), f.window->lblRGB->text(), currentFile,
-                cells(), curRow, f.window->gridMain->Row(), f.window->gridMain->verticalScrollBar()->value(),
-                curRed, curGreen, curBlue, f.window->pnlColor->Color(), f.window->edIntensity->Text()};
+        return {f.window->windowTitle(), f.rowField(), f.totalField(), f.lblRGB()->text(), f.state().currentFile,
+                cells(), f.state().curRow, f.grid()->Row(), f.grid()->verticalScrollBar()->value(),
+                f.state().curRed, f.state().curGreen, f.state().curBlue, f.pnlColor()->Color(),
+                f.edIntensity()->Text()};
     }
     void verifyUnchanged(const Before &b) const
     {
         QCOMPARE(f.window->windowTitle(), b.caption);
         QCOMPARE(f.rowField(), b.row);
         QCOMPARE(f.totalField(), b.total);
-        QCOMPARE(f.window->lblRGB->text(), b.label);
-        QCOMPARE(currentFile, b.file);
+        QCOMPARE(f.lblRGB()->text(), b.label);
+        QCOMPARE(f.state().currentFile, b.file);
         QCOMPARE(cells(), b.cells);
-        QCOMPARE(curRow, b.curRow);
-        QCOMPARE(f.window->gridMain->Row(), b.gridRow);
-        QCOMPARE(f.window->gridMain->verticalScrollBar()->value(), b.scroll);
-        QCOMPARE(curRed, b.red);
-        QCOMPARE(curGreen, b.green);
-        QCOMPARE(curBlue, b.blue);
-        QCOMPARE(f.window->pnlColor->Color(), b.swatch);
-        QCOMPARE(f.window->edIntensity->Text(), b.intensity);
+        QCOMPARE(f.state().curRow, b.curRow);
+        QCOMPARE(f.grid()->Row(), b.gridRow);
+        QCOMPARE(f.grid()->verticalScrollBar()->value(), b.scroll);
+        QCOMPARE(f.state().curRed, b.red);
+        QCOMPARE(f.state().curGreen, b.green);
+        QCOMPARE(f.state().curBlue, b.blue);
+        QCOMPARE(f.pnlColor()->Color(), b.swatch);
+        QCOMPARE(f.edIntensity()->Text(), b.intensity);
     }
     // A table longer than the window, row 40 selected and scrolled to
     // somewhere else: a failed load must bring back every part of it.
@@ -76,8 +77,8 @@ class TestFileCommands : public QObject
             bytes += "long" + QByteArray::number(i) + "\t\t" + QByteArray::number(i) + " 2 3 " + QByteArray::number(i * 10) + "\r\n";
         writeBytes(path("long.rad"), bytes);
         f.window->OpenRadFile(path("long.rad"));
-        f.window->gridMain->setRow(40);
-        f.window->gridMain->verticalScrollBar()->setValue(f.window->gridMain->verticalScrollBar()->maximum() / 3);
+        f.grid()->setRow(40);
+        f.grid()->verticalScrollBar()->setValue(f.grid()->verticalScrollBar()->maximum() / 3);
         return bytes;
     }
 
@@ -139,18 +140,18 @@ void TestFileCommands::open_loadRule()
     QFETCH(QByteArray, bytes);
     QFETCH(QList<QByteArray>, textures);
     writeBytes(path("f.rad"), bytes);
-    const QString label = f.window->lblRGB->text();
-    curRow = 2;
+    f.grid()->setRow(2);  // a click makes row 2 the current row
+    const QString label = f.lblRGB()->text();
     f.window->OpenRadFile(path("f.rad"));
     QCOMPARE(this->textures(), textures);
-    QCOMPARE(currentFile, path("f.rad"));
+    QCOMPARE(f.state().currentFile, path("f.rad"));
     if (bytes.isEmpty()) {
         // No lines: curRow and the side panel keep their values.
-        QCOMPARE(curRow, 2);
-        QCOMPARE(f.window->lblRGB->text(), label);
+        QCOMPARE(f.state().curRow, 2);
+        QCOMPARE(f.lblRGB()->text(), label);
     } else {
-        QCOMPARE(curRow, 1);
-        QCOMPARE(f.window->lblRGB->text(), QStringLiteral("1 , 1 , 1"));
+        QCOMPARE(f.state().curRow, 1);
+        QCOMPARE(f.lblRGB()->text(), QStringLiteral("1 , 1 , 1"));
     }
 }
 
@@ -167,10 +168,10 @@ void TestFileCommands::open_sortsWithoutRegardToCase()
 
 void TestFileCommands::open_setsCaptionAndCurrentFile()
 {
-    QCOMPARE(currentFile, path("start.rad"));
+    QCOMPARE(f.state().currentFile, path("start.rad"));
     QCOMPARE(f.window->windowTitle(), "Corvale Varrow RAD Editor - " + path("start.rad"));
     QCOMPARE(f.cell(0, 1), QByteArray("second"));
-    QCOMPARE(f.window->gridMain->Row(), 1);
+    QCOMPARE(f.grid()->Row(), 1);
 }
 
 void TestFileCommands::open_failure_changesNothing_data()
@@ -220,24 +221,25 @@ void TestFileCommands::open_failure_changesNothing()
     QCOMPARE(box.text, message.contains(u"%1") ? message.arg(target) : message);
     verifyUnchanged(b);
     // Save writes the previous table to the previous file.
-    f.window->itemFileSave->trigger();
+    f.action(u"itemFileSave"_s)->trigger();
     QCOMPARE(readBytes(path("long.rad")), previous);
 }
 
 void TestFileCommands::save_writesTableInOrder()
 {
     f.fill({{"tex", "255", "128", "0", "300"}, {"", "1", "1", "1", "1"}, {"pad", "1", "2", "3", "300      "}, {"   ", "", "", "", ""}});
-    f.window->itemFileSave->trigger();
+    f.action(u"itemFileSave"_s)->trigger();
     QCOMPARE(readBytes(path("start.rad")),
              QByteArray("tex\t\t255 128 0 300\r\npad\t\t1 2 3 300      \r\n   \t\t   \r\n"));
-    QCOMPARE(currentFile, path("start.rad"));
+    QCOMPARE(f.state().currentFile, path("start.rad"));
 }
 
 void TestFileCommands::save_newTable_writesEmptyFile()
 {
-    radDir = files() + u'/';
-    f.window->itemFileNew->trigger();
-    f.window->itemFileSave->trigger();
+    f.close();
+    f.openWithRadDir(files() + u'/');
+    f.action(u"itemFileNew"_s)->trigger();
+    f.action(u"itemFileSave"_s)->trigger();
     QCOMPARE(readBytes(path("newRadFile.rad")), QByteArray());
 }
 
@@ -262,7 +264,7 @@ void TestFileCommands::save_keepsBytesOfAnyEncoding()
     QFETCH(QByteArray, saved);
     writeBytes(path("enc.rad"), bytes);
     f.window->OpenRadFile(path("enc.rad"));
-    f.window->itemFileSave->trigger();
+    f.action(u"itemFileSave"_s)->trigger();
     QCOMPARE(readBytes(path("enc.rad")), saved);
 }
 
@@ -280,20 +282,30 @@ void TestFileCommands::save_failure_keepsOldFile()
     QFETCH(QString, failure);
     QFETCH(QString, message);
     QString target = path("start.rad");
-    if (failure == u"missing folder")
-        target = path("nowhere/x.rad");
-    else if (failure == u"directory")
-        QVERIFY(QDir().mkdir(target = path("dir.rad")));
-    else
+    const QByteArray old = readBytes(path("start.rad"));
+    // The current file is opened while it is a file, then stops being one.
+    const auto openCopy = [&](const QString &name) {
+        target = path(name);
+        writeBytes(target, old);
+        f.window->OpenRadFile(target);
+    };
+    if (failure == u"missing folder") {
+        QVERIFY(QDir().mkdir(path("nowhere")));
+        openCopy("nowhere/x.rad");
+        QVERIFY(QDir(path("nowhere")).removeRecursively());
+    } else if (failure == u"directory") {
+        openCopy("dir.rad");
+        QVERIFY(QFile::remove(target));
+        QVERIFY(QDir().mkdir(target));
+    } else {
         safesave::setWriteFunctionForTesting([](int, const void *, size_t) -> ssize_t {
             errno = ENOSPC;
             return -1;
         });
-    const QByteArray old = readBytes(path("start.rad"));
-    currentFile = target;
+    }
     modal::BoxRecord box;
     modal::acceptBox(&box);
-    f.window->itemFileSave->trigger();
+    f.action(u"itemFileSave"_s)->trigger();
     QVERIFY(box.seen);
     QCOMPARE(box.text, message.contains(u"%1") ? message.arg(target) : message);
     QCOMPARE(readBytes(path("start.rad")), old);
@@ -302,13 +314,14 @@ void TestFileCommands::save_failure_keepsOldFile()
 
 void TestFileCommands::new_namesFileInRadDirWithoutSeparator()
 {
-    radDir = QStringLiteral("/maps");
-    f.window->itemFileNew->trigger();
-    QCOMPARE(currentFile, QStringLiteral("/mapsnewRadFile.rad"));
+    f.close();
+    f.openWithRadDir(QStringLiteral("/maps"));
+    f.action(u"itemFileNew"_s)->trigger();
+    QCOMPARE(f.state().currentFile, QStringLiteral("/mapsnewRadFile.rad"));
     QCOMPARE(f.window->windowTitle(), QStringLiteral("Corvale Varrow RAD Editor - /mapsnewRadFile.rad"));
     QCOMPARE(f.rowField(), QStringLiteral("0"));
     QCOMPARE(f.totalField(), QStringLiteral("0"));
-    QCOMPARE(f.window->gridMain->RowCount(), 2);
+    QCOMPARE(f.grid()->RowCount(), 2);
 }
 
 void TestFileCommands::import_data()
@@ -337,11 +350,12 @@ void TestFileCommands::import()
     QFETCH(QString, radName);
     QFETCH(QList<QByteArray>, textures);
 
-    radDir = files() + QStringLiteral("/rads/");
+    f.close();
+    f.openWithRadDir(files() + QStringLiteral("/rads/"));
     writeBytes(path(name), dump);
     f.window->importDump(path(name));
-    QCOMPARE(currentFile, radDir + radName);
-    QCOMPARE(f.window->windowTitle(), "Corvale Varrow RAD Editor - " + radDir + radName);
+    QCOMPARE(f.state().currentFile, f.state().radDir + radName);
+    QCOMPARE(f.window->windowTitle(), "Corvale Varrow RAD Editor - " + f.state().radDir + radName);
     QCOMPARE(this->textures(), textures);
     QCOMPARE(f.rowField(), QStringLiteral("1"));
     QCOMPARE(f.totalField(), QString::number(textures.size()));
@@ -349,10 +363,10 @@ void TestFileCommands::import()
         for (int c = 1; c < 5; ++c)
             QCOMPARE(f.cell(c, 1), QByteArray("0"));
     }
-    QVERIFY(!QFile::exists(radDir + radName));
+    QVERIFY(!QFile::exists(f.state().radDir + radName));
     // Importing again gives the same name and table.
     f.window->importDump(path(name));
-    QCOMPARE(currentFile, radDir + radName);
+    QCOMPARE(f.state().currentFile, f.state().radDir + radName);
     QCOMPARE(this->textures(), textures);
 }
 
@@ -390,7 +404,7 @@ void TestFileCommands::import_failure_changesNothing()
     QVERIFY(box.seen);
     QCOMPARE(box.text, message.contains(u"%1") ? message.arg(path("d.txt")) : message);
     verifyUnchanged(b);
-    f.window->itemFileSave->trigger();
+    f.action(u"itemFileSave"_s)->trigger();
     QCOMPARE(readBytes(path("long.rad")), previous);
 }
 
@@ -410,7 +424,7 @@ void TestFileCommands::load_specialFile_changesNothing()
     const QString target = specialFileIn(kind, files());
     if (target.isEmpty())
         QSKIP("cannot make one here");
-    f.window->gridMain->setRow(2);
+    f.grid()->setRow(2);
     const Before b = before();
     {
         const SpecialFileGuard safety(kind == Special::Fifo ? target : QString());

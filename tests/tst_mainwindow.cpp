@@ -46,14 +46,14 @@ void TestMainWindow::startup_captionAndStatus()
     QCOMPARE(f.window->windowTitle(), QStringLiteral("Corvale Varrow RAD Editor - ") + f.programPath() + "newRadFile.rad");
     QCOMPARE(f.rowField(), QStringLiteral("1"));
     QCOMPARE(f.totalField(), QStringLiteral("1"));
-    QCOMPARE(f.window->gridMain->RowCount(), 2);
+    QCOMPARE(f.grid()->RowCount(), 2);
     for (int c = 0; c < 5; ++c)
         QCOMPARE(f.cell(c, 1), QByteArray());
     QCOMPARE(f.cell(0, 0), QByteArray("Texture"));
     QCOMPARE(f.cell(4, 0), QByteArray("Intensity"));
-    QCOMPARE(f.window->lblRGB->text(), QStringLiteral("0 , 0 , 0"));
-    QCOMPARE(curRow, 1);
-    QVERIFY(clipEmpty);
+    QCOMPARE(f.lblRGB()->text(), QStringLiteral("0 , 0 , 0"));
+    QCOMPARE(f.state().curRow, 1);
+    QVERIFY(f.state().clipEmpty);
 }
 
 void TestMainWindow::menu_data()
@@ -99,12 +99,12 @@ void TestMainWindow::menu()
         }
     }
     const int position = QStringList{"File1", "Edit1", "itemTools", "Help1"}.indexOf(menu);
-    QCOMPARE(f.window->menuMain->actions().at(position), m->menuAction());
+    QCOMPARE(f.child<QMenuBar>(u"menuMain"_s)->actions().at(position), m->menuAction());
 }
 
 void TestMainWindow::statusBar_panelsStayFixed()
 {
-    TStatusBar *bar = f.window->sBar;
+    TStatusBar *bar = f.sBar();
     QCOMPARE(bar->panelText(0), QStringLiteral("Row"));
     QCOMPARE(bar->panelText(2), QStringLiteral("Total"));
     QCOMPARE(bar->panelText(4), QString());
@@ -115,8 +115,8 @@ void TestMainWindow::statusBar_panelsStayFixed()
     QVERIFY(bar->findChild<QLabel *>("panel0")->alignment() & Qt::AlignRight);
     QVERIFY(bar->findChild<QLabel *>("panel1")->alignment() & Qt::AlignLeft);
 
-    f.window->itemFileNew->trigger();
-    f.window->itemToolsClear->isEnabled();
+    f.action(u"itemFileNew"_s)->trigger();
+    f.action(u"itemToolsClear"_s)->isEnabled();
     QCOMPARE(bar->panelText(0), QStringLiteral("Row"));
     QCOMPARE(bar->panelText(1), QStringLiteral("0"));
     QCOMPARE(bar->panelText(2), QStringLiteral("Total"));
@@ -139,15 +139,15 @@ void TestMainWindow::columns_followPanelWidth()
     QFETCH(int, columnWidth);
 
     f.window->resize(panelWidth + 174, 480);
-    QTRY_COMPARE(f.window->pnlLeft->width(), panelWidth);
-    QCOMPARE(f.window->gridMain->DefaultColWidth(), columnWidth);
+    QTRY_COMPARE(f.child<TPanel>(u"pnlLeft"_s)->width(), panelWidth);
+    QCOMPARE(f.grid()->DefaultColWidth(), columnWidth);
     for (int c = 0; c < 5; ++c)
-        QCOMPARE(f.window->gridMain->columnWidth(c), columnWidth);
+        QCOMPARE(f.grid()->columnWidth(c), columnWidth);
 }
 
 void TestMainWindow::columns_dragThenHeightOnlyResize()
 {
-    StringGrid *grid = f.window->gridMain;
+    StringGrid *grid = f.grid();
     f.window->resize(456 + 174, 480);
     QTRY_COMPARE(grid->columnWidth(2), 85);
 
@@ -162,7 +162,7 @@ void TestMainWindow::columns_dragThenHeightOnlyResize()
     QVERIFY2(grid->columnWidth(2) > 85, "the header border can be dragged");
 
     f.window->resize(456 + 174, 400);
-    QTRY_COMPARE(f.window->pnlLeft->height(), f.window->centralWidget()->height() - f.window->sBar->height());
+    QTRY_COMPARE(f.child<TPanel>(u"pnlLeft"_s)->height(), f.window->centralWidget()->height() - f.sBar()->height());
     for (int c = 0; c < 5; ++c)
         QCOMPARE(grid->columnWidth(c), 85);
 }
@@ -171,7 +171,7 @@ void TestMainWindow::exit_closesThroughClosePath()
 {
     QSignalSpy destroyed(f.window, &QObject::destroyed);
     f.window->setAttribute(Qt::WA_DeleteOnClose);
-    f.window->itemFileExit->trigger();
+    f.action(u"itemFileExit"_s)->trigger();
     QVERIFY(!f.window->isVisible());
     QTRY_COMPARE(destroyed.size(), 1);
     f.window = nullptr;
@@ -183,16 +183,16 @@ void TestMainWindow::exceptionBox_showsMessageWithFullStop()
     f.fill({{"a", "1", "2", "3", "4"}, {"", "", "", "", ""}});
     modal::BoxRecord box;
     modal::acceptBox(&box);
-    f.window->gridMain->setRow(2);
+    f.grid()->setRow(2);
     QTRY_VERIFY(box.seen);
     QCOMPARE(box.caption, QStringLiteral("CV Varrow"));
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.text, QStringLiteral("'' is not a valid integer value."));
     // The handler's earlier steps stand, and the window goes on working.
-    QCOMPARE(curRow, 2);
+    QCOMPARE(f.state().curRow, 2);
     QCOMPARE(f.rowField(), QStringLiteral("2"));
-    f.window->gridMain->setRow(1);
-    QCOMPARE(f.window->lblRGB->text(), QStringLiteral("1 , 2 , 3"));
+    f.grid()->setRow(1);
+    QCOMPARE(f.lblRGB()->text(), QStringLiteral("1 , 2 , 3"));
 }
 
 void TestMainWindow::exceptionBox_outOfMemorySaysSoInWords()
@@ -253,8 +253,8 @@ void TestMainWindow::layout_sidePanelControls()
     QCOMPARE(shown, text);
     if (qobject_cast<QAbstractButton *>(w))
         QCOMPARE(w->focusPolicy(), Qt::NoFocus);
-    QCOMPARE(f.window->pnlClient->width(), 170);
-    QCOMPARE(f.window->Panel1->width(), 4);
+    QCOMPARE(f.child<TPanel>(u"pnlClient"_s)->width(), 170);
+    QCOMPARE(f.child<TPanel>(u"Panel1"_s)->width(), 4);
 }
 
 QTEST_MAIN(TestMainWindow)

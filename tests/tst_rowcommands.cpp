@@ -42,7 +42,7 @@ private slots:
     {
         f.open();
         f.fill({{"t1", "1", "2", "3", "4"}, {"t2", "5", "6", "7", "8"}, {"t3", "9", "10", "11", "12"}});
-        f.window->gridMain->setRow(2);
+        f.grid()->setRow(2);
     }
     void cleanup()
     {
@@ -91,11 +91,11 @@ void TestRowCommands::insert_answers()
     QFETCH(QString, how);
     QFETCH(bool, inserted);
 
-    const int curRowBefore = curRow = 2;
-    const QString label = f.window->lblRGB->text();
+    const int curRowBefore = f.state().curRow;  // row 2, clicked in init()
+    const QString label = f.lblRGB()->text();
     PromptSeen seen;
     answerPrompt(&seen, typed, how);
-    f.window->itemEditInsert->trigger();
+    f.action(u"itemEditInsert"_s)->trigger();
     QVERIFY(seen.seen);
     QCOMPARE(seen.caption, QStringLiteral("New Texture Entry"));
     QCOMPARE(seen.prompt, QStringLiteral("Enter the texture name EXACTLY as it appears\nin your WAD file"));
@@ -103,29 +103,29 @@ void TestRowCommands::insert_answers()
     QVERIFY(seen.editHasFocus);
 
     if (inserted) {
-        QCOMPARE(f.window->gridMain->RowCount(), 5);
+        QCOMPARE(f.grid()->RowCount(), 5);
         QCOMPARE(f.cell(0, 2), typed.toUtf8());
         for (int c = 1; c < 5; ++c)
             QCOMPARE(f.cell(c, 2), QByteArray("0"));
         QCOMPARE(f.cell(0, 3), QByteArray("t2"));
-        QCOMPARE(f.window->gridMain->Row(), 2);
+        QCOMPARE(f.grid()->Row(), 2);
         QCOMPARE(f.rowField(), QStringLiteral("2"));
         QCOMPARE(f.totalField(), QStringLiteral("4"));
     } else {
-        QCOMPARE(f.window->gridMain->RowCount(), 4);
+        QCOMPARE(f.grid()->RowCount(), 4);
         QCOMPARE(f.cell(0, 2), QByteArray("t2"));
     }
-    QCOMPARE(curRow, curRowBefore);
-    QCOMPARE(f.window->lblRGB->text(), label);
+    QCOMPARE(f.state().curRow, curRowBefore);
+    QCOMPARE(f.lblRGB()->text(), label);
 }
 
 void TestRowCommands::insert_intoNewTable()
 {
-    f.window->itemFileNew->trigger();
+    f.action(u"itemFileNew"_s)->trigger();
     PromptSeen seen;
     answerPrompt(&seen, "wall", "ok");
-    f.window->itemEditInsert->trigger();
-    QCOMPARE(f.window->gridMain->RowCount(), 3);
+    f.action(u"itemEditInsert"_s)->trigger();
+    QCOMPARE(f.grid()->RowCount(), 3);
     QCOMPARE(f.cell(0, 1), QByteArray("wall"));
     QCOMPARE(f.cell(0, 2), QByteArray());
     QCOMPARE(f.rowField(), QStringLiteral("1"));
@@ -136,9 +136,9 @@ void TestRowCommands::insert_promptOpensEmptyEachTime()
 {
     PromptSeen first, second;
     answerPrompt(&first, "typed then cancelled", "cancel");
-    f.window->itemEditInsert->trigger();
+    f.action(u"itemEditInsert"_s)->trigger();
     answerPrompt(&second, "", "cancel");
-    f.window->itemEditInsert->trigger();
+    f.action(u"itemEditInsert"_s)->trigger();
     QVERIFY(second.seen);
     QCOMPARE(second.initialText, QString());
 }
@@ -158,34 +158,34 @@ void TestRowCommands::prompt_ampersandMarksAccessKey()
 void TestRowCommands::copyPaste_carriesLightValuesOnly()
 {
     const QString clipboardBefore = QGuiApplication::clipboard()->text();
-    f.window->gridMain->setRow(1);
-    f.window->itemEditCopy->trigger();
+    f.grid()->setRow(1);
+    f.action(u"itemEditCopy"_s)->trigger();
     QCOMPARE(f.rowField(), QStringLiteral("1"));
-    f.window->gridMain->setRow(3);
+    f.grid()->setRow(3);
     const QString row = f.rowField(), total = f.totalField();
-    f.window->itemEditPaste->trigger();
+    f.action(u"itemEditPaste"_s)->trigger();
     QCOMPARE(f.cell(0, 3), QByteArray("t3"));
     QCOMPARE(f.cell(1, 3), QByteArray("1"));
     QCOMPARE(f.cell(4, 3), QByteArray("4"));
-    QCOMPARE(curRow, 3);
-    QCOMPARE(f.window->lblRGB->text(), QStringLiteral("1 , 2 , 3"));
+    QCOMPARE(f.state().curRow, 3);
+    QCOMPARE(f.lblRGB()->text(), QStringLiteral("1 , 2 , 3"));
     QCOMPARE(f.rowField(), row);
     QCOMPARE(f.totalField(), total);
     // Another file in between: the copied values still paste.
-    f.window->itemFileNew->trigger();
+    f.action(u"itemFileNew"_s)->trigger();
     f.fill({{"other", "0", "0", "0", "0"}});
-    f.window->itemEditPaste->trigger();
+    f.action(u"itemEditPaste"_s)->trigger();
     QCOMPARE(f.cell(1, 1), QByteArray("1"));
     QCOMPARE(QGuiApplication::clipboard()->text(), clipboardBefore);
 }
 
 void TestRowCommands::paste_beforeAnyCopy_doesNothing()
 {
-    QVERIFY(clipEmpty);
-    const int before = curRow;
-    f.window->itemEditPaste->trigger();
+    QVERIFY(f.state().clipEmpty);
+    const int before = f.state().curRow;
+    f.action(u"itemEditPaste"_s)->trigger();
     QCOMPARE(f.cell(1, 2), QByteArray("5"));
-    QCOMPARE(curRow, before);
+    QCOMPARE(f.state().curRow, before);
     QVERIFY(!QApplication::activeModalWidget());
 }
 
@@ -206,70 +206,70 @@ void TestRowCommands::cut()
     QFETCH(QByteArray, shownTexture);
     QFETCH(QString, label);
 
-    f.window->gridMain->setRow(row);
+    f.grid()->setRow(row);
     const QByteArray cutRed = f.cell(1, row);
-    f.window->itemEditCut->trigger();
-    QCOMPARE(f.window->gridMain->RowCount(), 3);
-    QCOMPARE(f.window->gridMain->Row(), rowAfter);
+    f.action(u"itemEditCut"_s)->trigger();
+    QCOMPARE(f.grid()->RowCount(), 3);
+    QCOMPARE(f.grid()->Row(), rowAfter);
     QCOMPARE(f.cell(0, rowAfter), shownTexture);
-    QCOMPARE(curRow, rowAfter);
+    QCOMPARE(f.state().curRow, rowAfter);
     QCOMPARE(f.rowField(), QString::number(rowAfter));
     QCOMPARE(f.totalField(), QStringLiteral("2"));
-    QCOMPARE(f.window->lblRGB->text(), label);
-    QVERIFY(!clipEmpty);
-    QCOMPARE(clipRed, cutRed);
+    QCOMPARE(f.lblRGB()->text(), label);
+    QVERIFY(!f.state().clipEmpty);
+    QCOMPARE(f.state().clipRed, cutRed);
 }
 
 void TestRowCommands::cut_onlyEntry_reportsConversionError()
 {
     f.fill({{"only", "1", "2", "3", "4"}});
-    f.window->gridMain->setRow(1);
+    f.grid()->setRow(1);
     modal::BoxRecord box;
     modal::acceptBox(&box);
-    f.window->itemEditCut->trigger();
+    f.action(u"itemEditCut"_s)->trigger();
     QTRY_VERIFY(box.seen);
     QCOMPARE(box.text, QStringLiteral("'' is not a valid integer value."));
-    QCOMPARE(f.window->gridMain->RowCount(), 2);
+    QCOMPARE(f.grid()->RowCount(), 2);
     QCOMPARE(f.cell(0, 1), QByteArray());
-    QCOMPARE(curRow, 1);
+    QCOMPARE(f.state().curRow, 1);
     QCOMPARE(f.rowField(), QStringLiteral("1"));
     QCOMPARE(f.totalField(), QStringLiteral("1"));
-    QCOMPARE(clipIntensity, QByteArray("4"));
+    QCOMPARE(f.state().clipIntensity, QByteArray("4"));
 }
 
 void TestRowCommands::copyEmptyRow_thenPaste_reportsError()
 {
     f.fill({{"a", "1", "2", "3", "4"}, {"", "", "", "", ""}});
-    f.window->gridMain->selectRow(1);  // the empty row, without showing it
+    f.grid()->selectRow(1);  // the empty row, without showing it
     f.window->CopyRow(2);
-    f.window->gridMain->setRow(1);
+    f.grid()->setRow(1);
     modal::BoxRecord box;
     modal::acceptBox(&box);
-    f.window->itemEditPaste->trigger();
+    f.action(u"itemEditPaste"_s)->trigger();
     QTRY_VERIFY(box.seen);
     QCOMPARE(box.text, QStringLiteral("'' is not a valid integer value."));
     QCOMPARE(f.cell(0, 1), QByteArray("a"));
     QCOMPARE(f.cell(1, 1), QByteArray());
     QCOMPARE(f.cell(4, 1), QByteArray());
-    QCOMPARE(curRow, 1);
+    QCOMPARE(f.state().curRow, 1);
 }
 
 void TestRowCommands::shortcuts_winOverIntensityField()
 {
     QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
-    TMaskEdit *field = f.window->edIntensity;
+    TMaskEdit *field = f.edIntensity();
     field->setText(QByteArray("55"));
     field->setFocus();
     QTRY_VERIFY(field->hasFocus());
     field->selectAll();
-    f.window->gridMain->setRow(1);
+    f.grid()->setRow(1);
     field->setFocus();
     QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier);
-    QVERIFY(!clipEmpty);
-    QCOMPARE(clipRed, QByteArray("1"));
+    QVERIFY(!f.state().clipEmpty);
+    QCOMPARE(f.state().clipRed, QByteArray("1"));
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
 
-    f.window->gridMain->setRow(3);
+    f.grid()->setRow(3);
     field->setFocus();
     QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(f.cell(1, 3), QByteArray("1"));
@@ -277,24 +277,24 @@ void TestRowCommands::shortcuts_winOverIntensityField()
 
     field->setFocus();
     QTest::keyClick(field, Qt::Key_X, Qt::ControlModifier);
-    QCOMPARE(f.window->gridMain->RowCount(), 3);
+    QCOMPARE(f.grid()->RowCount(), 3);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
 }
 
 void TestRowCommands::shortcuts_fromTheTable()
 {
     QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
-    StringGrid *grid = f.window->gridMain;
+    StringGrid *grid = f.grid();
     grid->setFocus();
     QTRY_VERIFY(grid->hasFocus());
     grid->setRow(1);
     QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(clipRed, QByteArray("1"));
+    QCOMPARE(f.state().clipRed, QByteArray("1"));
     grid->setRow(3);
     QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(f.cell(1, 3), QByteArray("1"));
     QTest::keyClick(grid, Qt::Key_X, Qt::ControlModifier);
-    QCOMPARE(f.window->gridMain->RowCount(), 3);
+    QCOMPARE(f.grid()->RowCount(), 3);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
 }
 
@@ -314,7 +314,7 @@ void TestRowCommands::clear_answeredBothWays()
 
     const QString caption = f.window->windowTitle();
     f.window->CopyRow(1);
-    curRow = 3;
+    f.grid()->setRow(3);
     modal::BoxRecord box;
     if (button == -1) {
         modal::answer([&box](QWidget *w) {
@@ -332,21 +332,21 @@ void TestRowCommands::clear_answeredBothWays()
     } else {
         modal::acceptBox(&box, QMessageBox::StandardButton(button));
     }
-    f.window->itemToolsClear->trigger();
+    f.action(u"itemToolsClear"_s)->trigger();
     QVERIFY(box.seen);
     QCOMPARE(box.caption, QStringLiteral("Confirm"));
     QCOMPARE(box.text, QStringLiteral("Clear the Texture List?"));
     QCOMPARE(box.icon, QMessageBox::Question);
     QCOMPARE(box.owner.data(), f.window);
     if (cleared) {
-        QCOMPARE(f.window->gridMain->RowCount(), 2);
+        QCOMPARE(f.grid()->RowCount(), 2);
         QCOMPARE(f.rowField(), QStringLiteral("0"));
         QCOMPARE(f.totalField(), QStringLiteral("0"));
     } else {
-        QCOMPARE(f.window->gridMain->RowCount(), 4);
+        QCOMPARE(f.grid()->RowCount(), 4);
     }
-    QCOMPARE(curRow, 3);
-    QVERIFY(!clipEmpty);
+    QCOMPARE(f.state().curRow, 3);
+    QVERIFY(!f.state().clipEmpty);
     QCOMPARE(f.window->windowTitle(), caption);
 }
 

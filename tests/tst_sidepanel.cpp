@@ -63,7 +63,7 @@ void TestSidePanel::step()
     QFETCH(QByteArray, result);
     QFETCH(QString, error);
 
-    f.window->edIntensity->setText(field);
+    f.edIntensity()->setText(field);
     modal::BoxRecord box;
     if (!error.isEmpty())
         modal::acceptBox(&box);
@@ -72,7 +72,7 @@ void TestSidePanel::step()
         QTRY_VERIFY(box.seen);
         QCOMPARE(box.text, error);
     }
-    QCOMPARE(f.window->edIntensity->Text(), result);
+    QCOMPARE(f.edIntensity()->Text(), result);
     QCOMPARE(f.cell(4, 1), QByteArray());  // the table waits for Apply
 }
 
@@ -105,16 +105,15 @@ void TestSidePanel::showRow()
     QFETCH(QByteArray, intensity);
 
     f.fill({{"first", "9", "9", "9", "9"}, row});
-    curRow = 2;
-    f.window->ShowRow(2);
-    QCOMPARE(f.window->lblRGB->text(), label);
-    QCOMPARE(curRed, components[0]);
-    QCOMPARE(curGreen, components[1]);
-    QCOMPARE(curBlue, components[2]);
-    QCOMPARE(f.window->pnlColor->Color(), swatch);
-    QCOMPARE(f.window->edIntensity->Text(), intensity);
+    f.grid()->setRow(2);  // the click shows the row
+    QCOMPARE(f.lblRGB()->text(), label);
+    QCOMPARE(f.state().curRed, components[0]);
+    QCOMPARE(f.state().curGreen, components[1]);
+    QCOMPARE(f.state().curBlue, components[2]);
+    QCOMPARE(f.pnlColor()->Color(), swatch);
+    QCOMPARE(f.edIntensity()->Text(), intensity);
     // The swatch shows the low three bytes.
-    const QColor shown = f.window->pnlColor->palette().color(QPalette::Window);
+    const QColor shown = f.pnlColor()->palette().color(QPalette::Window);
     QCOMPARE(shown, QColor(swatch & 0xFF, (swatch >> 8) & 0xFF, (swatch >> 16) & 0xFF));
 }
 
@@ -138,32 +137,31 @@ void TestSidePanel::showRow_failureKeepsPanel()
     QFETCH(int, red);
 
     f.fill({{"a", "1", "2", "3", "77"}, row});
-    f.window->gridMain->setRow(1);
-    curRow = 1;
+    f.grid()->setRow(1);  // already the current row: nothing is shown
     f.window->ShowRow(1);
-    QCOMPARE(f.window->lblRGB->text(), QStringLiteral("1 , 2 , 3"));
+    QCOMPARE(f.lblRGB()->text(), QStringLiteral("1 , 2 , 3"));
 
     modal::BoxRecord box;
     modal::acceptBox(&box);
-    f.window->gridMain->setRow(2);
+    f.grid()->setRow(2);
     QTRY_VERIFY(box.seen);
     QCOMPARE(box.text, message);
-    QCOMPARE(curRed, red);
-    QCOMPARE(f.window->lblRGB->text(), QStringLiteral("1 , 2 , 3"));
-    QCOMPARE(f.window->pnlColor->Color(), 0x02030201);
-    QCOMPARE(f.window->edIntensity->Text(), QByteArray("77       "));
-    QCOMPARE(curRow, 2);
+    QCOMPARE(f.state().curRed, red);
+    QCOMPARE(f.lblRGB()->text(), QStringLiteral("1 , 2 , 3"));
+    QCOMPARE(f.pnlColor()->Color(), 0x02030201);
+    QCOMPARE(f.edIntensity()->Text(), QByteArray("77       "));
+    QCOMPARE(f.state().curRow, 2);
 }
 
 void TestSidePanel::apply_writesWorkingCopyIntoCurRow()
 {
     f.fill({{"a", "007", "+5", "$1F", "1"}, {"b", "0", "0", "0", "0"}});
-    f.window->gridMain->setRow(2);
-    f.window->gridMain->setRow(1);
-    f.window->edIntensity->setText(QByteArray("250"));
+    f.grid()->setRow(2);
+    f.grid()->setRow(1);
+    f.edIntensity()->setText(QByteArray("250"));
     // Another row selected without showing it: Apply still writes curRow.
-    f.window->gridMain->selectRow(1);
-    QTest::mouseClick(f.window->btnApply, Qt::LeftButton);
+    f.grid()->selectRow(1);
+    QTest::mouseClick(f.btnApply(), Qt::LeftButton);
     QCOMPARE(f.cell(0, 1), QByteArray("a"));
     QCOMPARE(f.cell(1, 1), QByteArray("7"));
     QCOMPARE(f.cell(2, 1), QByteArray("5"));
@@ -175,10 +173,10 @@ void TestSidePanel::apply_writesWorkingCopyIntoCurRow()
 
 void TestSidePanel::apply_afterNewWithCurRowPastEnd_writesNothing()
 {
-    f.fill({{"a", "1", "1", "1", "1"}});
-    curRow = 10;
-    f.window->itemFileNew->trigger();
-    QTest::mouseClick(f.window->btnApply, Qt::LeftButton);
+    f.fill(QList<QList<QByteArray>>(10, {"a", "1", "1", "1", "1"}));
+    f.grid()->setRow(10);
+    f.action(u"itemFileNew"_s)->trigger();
+    QTest::mouseClick(f.btnApply(), Qt::LeftButton);
     for (int c = 0; c < 5; ++c)
         QCOMPARE(f.cell(c, 1), QByteArray());
 }
@@ -199,7 +197,7 @@ void TestSidePanel::splitColor()
     QFETCH(int, color);
     QFETCH(QList<int>, components);
     f.window->SplitColor(color);
-    QCOMPARE((QList<int>{curRed, curGreen, curBlue}), components);
+    QCOMPARE((QList<int>{f.state().curRed, f.state().curGreen, f.state().curBlue}), components);
 }
 
 QTEST_MAIN(TestSidePanel)

@@ -55,15 +55,15 @@ private slots:
 void TestStartup::firstStart_noSettingsFile()
 {
     f.open();
-    QCOMPARE(programDir, f.programPath());
-    QCOMPARE(radDir, f.programPath());
-    QCOMPARE(currentFile, f.programPath() + "newRadFile.rad");
+    QCOMPARE(f.state().programDir, f.programPath());
+    QCOMPARE(f.state().radDir, f.programPath());
+    QCOMPARE(f.state().currentFile, f.programPath() + "newRadFile.rad");
     QCOMPARE(f.window->windowTitle(), "Corvale Varrow RAD Editor - " + f.programPath() + "newRadFile.rad");
-    QCOMPARE(f.window->gridMain->RowCount(), 2);
+    QCOMPARE(f.grid()->RowCount(), 2);
     QCOMPARE(f.rowField(), QStringLiteral("1"));
     QCOMPARE(f.totalField(), QStringLiteral("1"));
-    QCOMPARE(f.window->edIntensity->Text(), QByteArray("0        "));
-    QCOMPARE(f.window->pnlColor->Color(), 0);
+    QCOMPARE(f.edIntensity()->Text(), QByteArray("0        "));
+    QCOMPARE(f.pnlColor()->Color(), 0);
     QVERIFY(!QFile::exists(ini()));
 
     const QString program = f.programPath();
@@ -76,7 +76,7 @@ void TestStartup::firstStart_opensNewRadFileInProgramDir()
     f.open([](const QString &dir) { writeBytes(dir + "newRadFile.rad", "b\t\t1 2 3 4\r\na\t\t5 6 7 8\r\n"); });
     QCOMPARE(f.cell(0, 1), QByteArray("a"));
     QCOMPARE(f.totalField(), QStringLiteral("2"));
-    QCOMPARE(f.window->lblRGB->text(), QStringLiteral("5 , 6 , 7"));
+    QCOMPARE(f.lblRGB()->text(), QStringLiteral("5 , 6 , 7"));
 }
 
 void TestStartup::curfile_existing_isOpened()
@@ -84,14 +84,14 @@ void TestStartup::curfile_existing_isOpened()
     const QString rad = other.path() + "/level.rad";
     writeBytes(rad, "Wall_d\t\t1 1 1 10\r\nwall_b\t\t2 3 4 20\r\nWALL_c\t\t3 3 3 30\r\n");
     f.open([&](const QString &dir) { writeBytes(dir + "varrow.ini", settings(dir, rad)); });
-    QCOMPARE(currentFile, rad);
+    QCOMPARE(f.state().currentFile, rad);
     QCOMPARE(f.window->windowTitle(), "Corvale Varrow RAD Editor - " + rad);
     QCOMPARE(f.rowField(), QStringLiteral("1"));
     QCOMPARE(f.totalField(), QStringLiteral("3"));
     QCOMPARE(f.cell(0, 1), QByteArray("wall_b"));
-    QCOMPARE(f.window->lblRGB->text(), QStringLiteral("2 , 3 , 4"));
-    QCOMPARE(f.window->edIntensity->Text(), QByteArray("20       "));
-    QCOMPARE(curRow, 1);
+    QCOMPARE(f.lblRGB()->text(), QStringLiteral("2 , 3 , 4"));
+    QCOMPARE(f.edIntensity()->Text(), QByteArray("20       "));
+    QCOMPARE(f.state().curRow, 1);
 }
 
 void TestStartup::curfile_notReopened_data()
@@ -106,12 +106,12 @@ void TestStartup::curfile_notReopened()
 {
     QFETCH(QString, curfile);
     f.open([&](const QString &dir) { writeBytes(dir + "varrow.ini", settings(dir, curfile)); });
-    QCOMPARE(f.window->gridMain->RowCount(), 2);
+    QCOMPARE(f.grid()->RowCount(), 2);
     QCOMPARE(f.rowField(), QStringLiteral("1"));
     QCOMPARE(f.totalField(), QStringLiteral("1"));
     // The caption and Save keep naming the new table's file.
-    QCOMPARE(currentFile, f.programPath() + "newRadFile.rad");
-    QCOMPARE(f.window->windowTitle(), "Corvale Varrow RAD Editor - " + currentFile);
+    QCOMPARE(f.state().currentFile, f.programPath() + "newRadFile.rad");
+    QCOMPARE(f.window->windowTitle(), "Corvale Varrow RAD Editor - " + f.state().currentFile);
 }
 
 void TestStartup::curfile_unreadable_showsErrorAndKeepsNewTable()
@@ -131,10 +131,10 @@ void TestStartup::curfile_unreadable_showsErrorAndKeepsNewTable()
     QCOMPARE(box.text, QStringLiteral("'' is not a valid integer value."));
     QCOMPARE(f.rowField(), QStringLiteral("0"));
     QCOMPARE(f.totalField(), QStringLiteral("0"));
-    QCOMPARE(f.window->gridMain->RowCount(), 2);
-    QCOMPARE(currentFile, f.programPath() + "newRadFile.rad");
+    QCOMPARE(f.grid()->RowCount(), 2);
+    QCOMPARE(f.state().currentFile, f.programPath() + "newRadFile.rad");
     // Save then writes the new table's file, never over the file it could not read.
-    f.window->itemFileSave->trigger();
+    f.action(u"itemFileSave"_s)->trigger();
     QCOMPARE(readBytes(rad), content);
 }
 
@@ -157,11 +157,11 @@ void TestStartup::curfile_specialFile_showsErrorAndKeepsNewTable()
         QVERIFY2(!safety->released(), "start-up waited for a writer");
         QCOMPARE(boxes.texts(), QStringList{"Cannot open file " + curfile + u'.'});
     }
-    QCOMPARE(f.window->gridMain->RowCount(), 2);
+    QCOMPARE(f.grid()->RowCount(), 2);
     QCOMPARE(f.rowField(), QStringLiteral("0"));
     QCOMPARE(f.totalField(), QStringLiteral("0"));
-    QCOMPARE(currentFile, f.programPath() + "newRadFile.rad");
-    QCOMPARE(f.window->windowTitle(), "Corvale Varrow RAD Editor - " + currentFile);
+    QCOMPARE(f.state().currentFile, f.programPath() + "newRadFile.rad");
+    QCOMPARE(f.window->windowTitle(), "Corvale Varrow RAD Editor - " + f.state().currentFile);
 }
 
 void TestStartup::raddir_usedByLaterNew()
@@ -170,10 +170,10 @@ void TestStartup::raddir_usedByLaterNew()
     f.open([&](const QString &dir) {
         writeBytes(dir + "varrow.ini", "[defaults]\r\nraddir=" + raddir.toUtf8() + "\r\n");
     });
-    QCOMPARE(radDir, raddir);
-    QCOMPARE(currentFile, f.programPath() + "newRadFile.rad");
-    f.window->itemFileNew->trigger();
-    QCOMPARE(currentFile, raddir + "newRadFile.rad");
+    QCOMPARE(f.state().radDir, raddir);
+    QCOMPARE(f.state().currentFile, f.programPath() + "newRadFile.rad");
+    f.action(u"itemFileNew"_s)->trigger();
+    QCOMPARE(f.state().currentFile, raddir + "newRadFile.rad");
 }
 
 void TestStartup::settings_reading_data()
@@ -196,15 +196,17 @@ void TestStartup::settings_reading()
     QFETCH(QByteArray, file);
     QFETCH(QString, raddir);
     f.open([&](const QString &dir) { writeBytes(dir + "varrow.ini", file); });
-    QCOMPARE(radDir, raddir == u"<program>" ? f.programPath() : raddir);
+    QCOMPARE(f.state().radDir, raddir == u"<program>" ? f.programPath() : raddir);
 }
 
 void TestStartup::close_keepsOtherSectionsAndLines()
 {
     const QByteArray before = "; my notes\r\n[window]\r\nleft=10\r\n\r\n[Defaults]\r\nRADDIR=/old/\r\nextra=1\r\n";
-    f.open([&](const QString &dir) { writeBytes(dir + "varrow.ini", before); });
-    radDir = QStringLiteral("/new/");
-    const QString cur = currentFile;
+    // The settings file names /new/ at start-up and is changed while the
+    // program runs.
+    f.open([&](const QString &dir) { writeBytes(dir + "varrow.ini", "[defaults]\r\nraddir=/new/\r\n"); });
+    writeBytes(ini(), before);
+    const QString cur = f.state().currentFile;
     f.window->close();
     QCOMPARE(readBytes(ini()), QByteArray("; my notes\r\n[window]\r\nleft=10\r\n\r\n[Defaults]\r\nRADDIR=/new/\r\nextra=1\r\n"
                                          "curfile=") + cur.toUtf8() + "\r\n");
@@ -219,7 +221,7 @@ void TestStartup::close_settingsNotWritable_showsErrorAndStillEnds()
     modal::acceptBox(&box);
     QSignalSpy destroyed(f.window, &QObject::destroyed);
     f.window->setAttribute(Qt::WA_DeleteOnClose);
-    f.window->itemFileExit->trigger();
+    f.action(u"itemFileExit"_s)->trigger();
     QVERIFY(box.seen);
     QCOMPARE(box.text, "Unable to write to " + ini() + u'.');
     QCOMPARE(box.caption, QStringLiteral("CV Varrow"));
@@ -253,12 +255,12 @@ void TestStartup::settingsFile_special_readsAsMissingAndCloseStillEnds()
         before = type();
         QVERIFY2(!safety->released(), "start-up waited for a writer");
         QCOMPARE(boxes.texts(), QStringList());
-        QCOMPARE(radDir, f.programPath());
-        QCOMPARE(currentFile, f.programPath() + "newRadFile.rad");
+        QCOMPARE(f.state().radDir, f.programPath());
+        QCOMPARE(f.state().currentFile, f.programPath() + "newRadFile.rad");
 
         QSignalSpy destroyed(f.window, &QObject::destroyed);
         f.window->setAttribute(Qt::WA_DeleteOnClose);
-        f.window->itemFileExit->trigger();
+        f.action(u"itemFileExit"_s)->trigger();
         QTRY_COMPARE(destroyed.size(), 1);
         f.window = nullptr;
         QVERIFY2(!safety->released(), "closing waited for a writer");

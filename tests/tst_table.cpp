@@ -15,7 +15,7 @@ class TestTable : public QObject
 {
     Q_OBJECT
     MainWindowFixture f;
-    StringGrid *grid() const { return f.window->gridMain; }
+    StringGrid *grid() const { return f.grid(); }
 
     QPoint cellCentre(int col, int row) const
     {
@@ -31,7 +31,6 @@ private slots:
                 {"t4", "4", "4", "4", "4"}, {"t5", "5", "5", "5", "5"}});
         grid()->setFocus();
         grid()->setRow(3);
-        curRow = 3;
     }
     void cleanup()
     {
@@ -163,7 +162,7 @@ void TestTable::wheel_movesOneRowPerNotchOnlyWithFocus()
     QCOMPARE(grid()->Row(), 4);
     QCOMPARE(spy.size(), 3);
 
-    f.window->edIntensity->setFocus();
+    f.edIntensity()->setFocus();
     QVERIFY(!grid()->hasFocus());
     wheel(120);
     QCOMPARE(grid()->Row(), 4);
@@ -175,7 +174,7 @@ void TestTable::tab_leavesTheTable()
     QSignalSpy spy(grid(), &StringGrid::click);
     QTRY_VERIFY(grid()->hasFocus());
     QTest::keyClick(grid(), Qt::Key_Tab);
-    QTRY_VERIFY(f.window->edIntensity->hasFocus());
+    QTRY_VERIFY(f.edIntensity()->hasFocus());
     QCOMPARE(grid()->Row(), 3);
     QCOMPARE(spy.size(), 0);
 }
@@ -237,7 +236,7 @@ void TestTable::resetGrid_givesTitlesAndOneEmptyRow()
         QCOMPARE(f.cell(c, 1), QByteArray());
     }
     QCOMPARE(spy.size(), 0);
-    QCOMPARE(curRow, 5);
+    QCOMPARE(f.state().curRow, 5);
 }
 
 void TestTable::insertRow_beforeCurrentRow_data()
@@ -302,15 +301,15 @@ void TestTable::deleteRow()
 
 void TestTable::selection_setsCurRowAndRowFieldBeforeShowing()
 {
-    f.window->gridMain->setCells(2, 4, "green?");
+    f.grid()->setCells(2, 4, "green?");
     modal::BoxRecord box;
     modal::acceptBox(&box);
     QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, cellCentre(1, 4));
     QTRY_VERIFY(box.seen);
     QCOMPARE(box.text, QStringLiteral("'green?' is not a valid integer value."));
-    QCOMPARE(curRow, 4);
+    QCOMPARE(f.state().curRow, 4);
     QCOMPARE(f.rowField(), QStringLiteral("4"));
-    QCOMPARE(curRed, 4);  // converted before the failing cell
+    QCOMPARE(f.state().curRed, 4);  // converted before the failing cell
     // Pressing the same row again does not show it again.
     QSignalSpy spy(grid(), &StringGrid::click);
     QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, cellCentre(1, 4));

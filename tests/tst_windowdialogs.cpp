@@ -67,8 +67,10 @@ private slots:
     void init()
     {
         folder = std::make_unique<QTemporaryDir>();
-        f.open();
-        radDir = folder->path() + u'/';
+        f.openWithRadDir(folder->path() + u'/');
+        // The settings file has given the RAD directory; the tests start
+        // without one.
+        QFile::remove(f.programPath() + "varrow.ini");
         writeBytes(path("a.rad"), "b\t\t1 2 3 4\r\na\t\t5 6 7 8\r\nc\t\t0 0 0 0\r\n");
     }
     void cleanup()
@@ -97,20 +99,20 @@ void TestWindowDialogs::open_startsInRadDirAndSetsStatus()
 {
     FileAnswer seen;
     answerFile(&seen, QStringLiteral("a"));  // the default extension is added
-    f.window->itemFileOpen->trigger();
+    f.action(u"itemFileOpen"_s)->trigger();
     QVERIFY(seen.seen);
     QCOMPARE(seen.title, QStringLiteral("Open RAD File"));
     QCOMPARE(seen.directory, folder->path());
-    QCOMPARE(currentFile, path("a.rad"));
+    QCOMPARE(f.state().currentFile, path("a.rad"));
     QCOMPARE(f.window->windowTitle(), "Corvale Varrow RAD Editor - " + path("a.rad"));
     QCOMPARE(f.rowField(), QStringLiteral("1"));
     QCOMPARE(f.totalField(), QStringLiteral("3"));
-    QCOMPARE(f.window->lblRGB->text(), QStringLiteral("5 , 6 , 7"));
+    QCOMPARE(f.lblRGB()->text(), QStringLiteral("5 , 6 , 7"));
 
     // The next opening shows the last file's full path.
     FileAnswer again;
     answerFile(&again, QString());
-    f.window->itemFileOpen->trigger();
+    f.action(u"itemFileOpen"_s)->trigger();
     QCOMPARE(again.nameShown, path("a.rad"));
 }
 
@@ -119,11 +121,11 @@ void TestWindowDialogs::open_cancel_changesNothing()
     const QString caption = f.window->windowTitle();
     FileAnswer seen;
     answerFile(&seen, QString());
-    f.window->itemFileOpen->trigger();
+    f.action(u"itemFileOpen"_s)->trigger();
     QVERIFY(seen.seen);
     QCOMPARE(f.window->windowTitle(), caption);
     QCOMPARE(f.rowField(), QStringLiteral("1"));
-    QCOMPARE(f.window->gridMain->RowCount(), 2);
+    QCOMPARE(f.grid()->RowCount(), 2);
 }
 
 void TestWindowDialogs::saveAs_writesCopyAndKeepsCurrentFile()
@@ -131,14 +133,14 @@ void TestWindowDialogs::saveAs_writesCopyAndKeepsCurrentFile()
     f.window->OpenRadFile(path("a.rad"));
     FileAnswer seen;
     answerFile(&seen, QStringLiteral("copy.rad"));
-    f.window->itemFileSaveAs->trigger();
+    f.action(u"itemFileSaveAs"_s)->trigger();
     QCOMPARE(seen.title, QStringLiteral("Save RAD File As"));
     QCOMPARE(readBytes(path("copy.rad")), QByteArray("a\t\t5 6 7 8\r\nb\t\t1 2 3 4\r\nc\t\t0 0 0 0\r\n"));
-    QCOMPARE(currentFile, path("a.rad"));
+    QCOMPARE(f.state().currentFile, path("a.rad"));
     QCOMPARE(f.window->windowTitle(), "Corvale Varrow RAD Editor - " + path("a.rad"));
     // Save writes the current file, not the copy.
     f.fill({{"only", "1", "1", "1", "1"}});
-    f.window->itemFileSave->trigger();
+    f.action(u"itemFileSave"_s)->trigger();
     QCOMPARE(readBytes(path("a.rad")), QByteArray("only\t\t1 1 1 1\r\n"));
     QCOMPARE(readBytes(path("copy.rad")), QByteArray("a\t\t5 6 7 8\r\nb\t\t1 2 3 4\r\nc\t\t0 0 0 0\r\n"));
 }
@@ -149,7 +151,7 @@ void TestWindowDialogs::saveAs_missingFolder_showsMessageAndCreatesNothing()
     modal::BoxRecord box;
     // The message box follows the file dialog.
     answerFile(&seen, QStringLiteral("missing/x.rad"), [&box] { modal::acceptBox(&box); });
-    f.window->itemFileSaveAs->trigger();
+    f.action(u"itemFileSaveAs"_s)->trigger();
     QTRY_VERIFY(box.seen);
     QCOMPARE(box.caption, QStringLiteral("CV Varrow"));
     QCOMPARE(box.icon, QMessageBox::NoIcon);
@@ -163,7 +165,7 @@ void TestWindowDialogs::saveAs_existingFile_replacedWithoutQuestion()
     f.fill({{"new", "2", "2", "2", "2"}});
     FileAnswer seen;
     answerFile(&seen, QStringLiteral("old.rad"));
-    f.window->itemFileSaveAs->trigger();
+    f.action(u"itemFileSaveAs"_s)->trigger();
     QCOMPARE(readBytes(path("old.rad")), QByteArray("new\t\t2 2 2 2\r\n"));
     QVERIFY(!QApplication::activeModalWidget());
 }
@@ -173,15 +175,15 @@ void TestWindowDialogs::import_throughDialog()
     writeBytes(path("walls.old.txt"), "stone\r\nBrick\r\n");
     FileAnswer seen;
     answerFile(&seen, QStringLiteral("walls.old.txt"));
-    f.window->itemToolsImport->trigger();
+    f.action(u"itemToolsImport"_s)->trigger();
     QCOMPARE(seen.title, QStringLiteral("Import MORV Texture Dump"));
     QCOMPARE(seen.directory, folder->path());
-    QCOMPARE(currentFile, path("walls.rad"));
+    QCOMPARE(f.state().currentFile, path("walls.rad"));
     QCOMPARE(f.cell(0, 1), QByteArray("Brick"));
     QCOMPARE(f.cell(0, 2), QByteArray("stone"));
     QCOMPARE(f.totalField(), QStringLiteral("2"));
     QVERIFY(!QFileInfo::exists(path("walls.rad")));
-    f.window->itemFileSave->trigger();
+    f.action(u"itemFileSave"_s)->trigger();
     QCOMPARE(readBytes(path("walls.rad")), QByteArray("Brick\t\t0 0 0 0\r\nstone\t\t0 0 0 0\r\n"));
 }
 
@@ -198,8 +200,7 @@ void TestWindowDialogs::colour_ok()
     QFETCH(QColor, picked);
     QFETCH(QString, label);
     f.fill({{"t", "1", "2", "3", "40"}});
-    curRow = 1;
-    f.window->ShowRow(1);
+    f.window->ShowRow(1);  // row 1, the current row since start-up
     QColor started;
     modal::answer([&](QWidget *w) {
         auto *d = qobject_cast<QColorDialog *>(w);
@@ -207,31 +208,31 @@ void TestWindowDialogs::colour_ok()
         d->setCurrentColor(picked);
         d->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
     });
-    QTest::mouseClick(f.window->pnlColor, Qt::LeftButton);
+    QTest::mouseClick(f.pnlColor(), Qt::LeftButton);
     QCOMPARE(started, QColor(1, 2, 3));
-    QCOMPARE(f.window->lblRGB->text(), label);
-    QCOMPARE((QList<int>{curRed, curGreen, curBlue}), (QList<int>{picked.red(), picked.green(), picked.blue()}));
-    QCOMPARE(f.window->pnlColor->Color(), picked.red() | picked.green() << 8 | picked.blue() << 16);
+    QCOMPARE(f.lblRGB()->text(), label);
+    QCOMPARE((QList<int>{f.state().curRed, f.state().curGreen, f.state().curBlue}),
+             (QList<int>{picked.red(), picked.green(), picked.blue()}));
+    QCOMPARE(f.pnlColor()->Color(), picked.red() | picked.green() << 8 | picked.blue() << 16);
     QCOMPARE(f.cell(1, 1), QByteArray("1"));  // the table waits for Apply
-    QCOMPARE(f.window->edIntensity->Text(), QByteArray("40       "));
-    QTest::mouseClick(f.window->btnApply, Qt::LeftButton);
+    QCOMPARE(f.edIntensity()->Text(), QByteArray("40       "));
+    QTest::mouseClick(f.btnApply(), Qt::LeftButton);
     QCOMPARE(f.cell(3, 1), QByteArray::number(picked.blue()));
 }
 
 void TestWindowDialogs::colour_cancel_changesNothing()
 {
     f.fill({{"t", "1", "2", "3", "40"}});
-    curRow = 1;
-    f.window->ShowRow(1);
+    f.window->ShowRow(1);  // row 1, the current row since start-up
     modal::answer([&](QWidget *w) {
         auto *d = qobject_cast<QColorDialog *>(w);
         d->setCurrentColor(Qt::red);
         d->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
     });
-    QTest::mouseClick(f.window->pnlColor, Qt::LeftButton);
-    QCOMPARE(f.window->lblRGB->text(), QStringLiteral("1 , 2 , 3"));
-    QCOMPARE(curRed, 1);
-    QCOMPARE(f.window->pnlColor->Color(), 0x02030201);
+    QTest::mouseClick(f.pnlColor(), Qt::LeftButton);
+    QCOMPARE(f.lblRGB()->text(), QStringLiteral("1 , 2 , 3"));
+    QCOMPARE(f.state().curRed, 1);
+    QCOMPARE(f.pnlColor()->Color(), 0x02030201);
 }
 
 void TestWindowDialogs::help_readsProgramDirFileEachTime()
@@ -251,7 +252,7 @@ void TestWindowDialogs::help_readsProgramDirFileEachTime()
         if (box)
             box->button(QMessageBox::Ok)->click();
     });
-    f.window->Contents1->trigger();
+    f.action(u"Contents1"_s)->trigger();
     QTRY_VERIFY(!formHelp);
     QCOMPARE(boxText, "Cannot open file " + helpFile + u'.');
     QCOMPARE(shown, QStringLiteral("memoHelp"));
@@ -262,7 +263,7 @@ void TestWindowDialogs::help_readsProgramDirFileEachTime()
         shown = qobject_cast<TformHelp *>(w)->memoHelp->toPlainText();
         w->close();
     });
-    f.window->Contents1->trigger();
+    f.action(u"Contents1"_s)->trigger();
     QCOMPARE(shown.trimmed(), QStringLiteral("Hello help"));
     QVERIFY(!formHelp);
 }
@@ -277,7 +278,7 @@ void TestWindowDialogs::about_closesOnPictureClick()
         QTest::mouseClick(about->Image1, Qt::LeftButton, {}, QPoint(160, 60));
         closed = !about->isVisible();
     });
-    f.window->itemHelpAbout->trigger();
+    f.action(u"itemHelpAbout"_s)->trigger();
     QVERIFY(closed);
     QVERIFY(!formAbout);
 }
@@ -301,32 +302,32 @@ void TestWindowDialogs::options_ok_storesAndWritesSettings()
     modal::BoxRecord box;
     modal::answer([&](QWidget *w) {
         auto *options = qobject_cast<TformOptions *>(w);
-        QCOMPARE(options->edRadDir->text(), radDir);
+        QCOMPARE(options->edRadDir->text(), f.state().radDir);
         options->edRadDir->setText(typed);
         modal::acceptBox(&box);
         QTest::mouseClick(options->btnOk, Qt::LeftButton);
     });
-    f.window->itemToolsOptions->trigger();
+    f.action(u"itemToolsOptions"_s)->trigger();
     QTRY_VERIFY(box.seen);
-    QCOMPARE(radDir, stored);
+    QCOMPARE(f.state().radDir, stored);
     QCOMPARE(box.text, stored == f.programPath()
                            ? u"Directory is invalid!\n\nUsing Varrow install directory instead."_s
                            : stored);
     QCOMPARE(readBytes(f.programPath() + "varrow.ini"),
-             "[defaults]\r\nraddir=" + stored.toUtf8() + "\r\ncurfile=" + currentFile.toUtf8() + "\r\n");
+             "[defaults]\r\nraddir=" + stored.toUtf8() + "\r\ncurfile=" + f.state().currentFile.toUtf8() + "\r\n");
     QVERIFY(!formOptions);
 }
 
 void TestWindowDialogs::options_cancel_writesNothing()
 {
-    const QString before = radDir;
+    const QString before = f.state().radDir;
     modal::answer([&](QWidget *w) {
         auto *options = qobject_cast<TformOptions *>(w);
         options->edRadDir->setText(u"/"_s);
         QTest::mouseClick(options->btnCancel, Qt::LeftButton);
     });
-    f.window->itemToolsOptions->trigger();
-    QCOMPARE(radDir, before);
+    f.action(u"itemToolsOptions"_s)->trigger();
+    QCOMPARE(f.state().radDir, before);
     QVERIFY(!QFile::exists(f.programPath() + "varrow.ini"));
 }
 
