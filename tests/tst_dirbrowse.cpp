@@ -1,9 +1,9 @@
 #include "modal.h"
 
+#include "core/exceptions.h"
 #include "dialogs/dirBrowse.h"
 #include "dialogs/entertext.h"
 #include "widgets/dirlist.h"
-#include "core/exceptions.h"
 #include "widgets/guard.h"
 
 #include <QAbstractItemView>

@@ -7,12 +7,12 @@
 #include "nobody.h"
 #include "tmpfs.h"
 
-#include "core/radfile.h"
 #include "core/inifile.h"
-#include "widgets/maskedit.h"
+#include "core/radfile.h"
 #include "core/safesave.h"
 #include "core/stringlist.h"
 #include "core/text.h"
+#include "widgets/maskedit.h"
 
 #include <QDir>
 #include <QProcess>

@@ -4,8 +4,8 @@
 #include "specialfile.h"
 
 #include "core/loadsteps.h"
-#include "widgets/maskedit.h"
 #include "core/safesave.h"
+#include "widgets/maskedit.h"
 
 #include <QDir>
 #include <QLabel>

@@ -1,8 +1,8 @@
+#include "core/rtfreader.h"
 #include "dialogs/about.h"
 #include "dialogs/help.h"
 #include "widgets/guard.h"
 #include "widgets/image.h"
-#include "core/rtfreader.h"
 #include <QAbstractButton> // modal.h uses it without including it
 #include "modal.h"
 #include "specialfile.h"

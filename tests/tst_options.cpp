@@ -1,8 +1,8 @@
 #include "modal.h"
 
 #include "dialogs/dirBrowse.h"
-#include "dialogs/options.h"
 #include "dialogs/entertext.h"
+#include "dialogs/options.h"
 #include "widgets/dirlist.h"
 #include "widgets/guard.h"
 
