@@ -4,6 +4,7 @@
 #include "core/loadsteps.h"
 #include "core/safesave.h"
 #include "core/stringlist.h"
+#include "core/text.h"
 
 #include <new>
 
@@ -108,13 +109,7 @@ QByteArray radLine(QByteArrayView texture, QByteArrayView red, QByteArrayView gr
 void RadFields::cut(QByteArrayView line)
 {
     // Characters of code 0 to 32 at either end are not part of the line.
-    qsizetype begin = 0;
-    qsizetype end = line.size();
-    while (begin < end && uchar(line[begin]) <= 32)
-        ++begin;
-    while (end > begin && uchar(line[end - 1]) <= 32)
-        --end;
-    QByteArrayView rest = line.sliced(begin, end - begin);
+    QByteArrayView rest = trimmedView(line);
 
     for (int field = 0; field < 4; ++field) {
         qsizetype comma = 0;

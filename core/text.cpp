@@ -82,7 +82,7 @@ int32_t StrToInt(QByteArrayView text)
     return value;
 }
 
-QByteArray Trim(QByteArrayView text)
+QByteArrayView trimmedView(QByteArrayView text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -90,7 +90,12 @@ QByteArray Trim(QByteArrayView text)
         ++begin;
     while (end > begin && uchar(text[end - 1]) <= 32)
         --end;
-    return text.sliced(begin, end - begin).toByteArray();
+    return text.sliced(begin, end - begin);
+}
+
+QByteArray Trim(QByteArrayView text)
+{
+    return trimmedView(text).toByteArray();
 }
 
 QString displayText(QByteArrayView bytes)

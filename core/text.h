@@ -25,6 +25,8 @@ int hexDigitValue(char c);
 
 // Removes every character of code 0 to 32 from both ends.
 QByteArray Trim(QByteArrayView text);
+// The same, as a view into `text`.
+QByteArrayView trimmedView(QByteArrayView text);
 
 // How the 8-bit bytes of a cell are shown on screen: UTF-8 where they are
 // valid UTF-8, otherwise one character per byte (Latin-1).
