@@ -71,11 +71,9 @@ case "$title" in
   *) echo "the editor did not open lights.rad: '$title'" >&2; exit 1 ;;
 esac
 
-# Row 3 of the table: the header and two rows of about 19 pixels lie under
-# the 22-pixel menu bar.
-xdotool mousemove --window "$window" 130 88 click 1
-sleep 0.5
-xdotool mousemove --window "$window" 780 580
+# Row 3 of the table, picked from the keyboard: the table has the focus at
+# start-up, on row 1.
+xdotool windowfocus --sync "$window" key Down Down
 sleep 0.5
 
 mkdir -p "$(dirname "$out")"
