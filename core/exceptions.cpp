@@ -20,6 +20,12 @@ EFOpenError EFOpenError::cannotOpen(const QString &path)
     return EFOpenError(QStringLiteral("Cannot open file %1").arg(path));
 }
 
+EFOpenError EFOpenError::textAfterNul(const QString &path)
+{
+    return EFOpenError(
+        QStringLiteral("Cannot open file %1: it has text after a NUL byte, which saving would lose").arg(path));
+}
+
 EFCreateError EFCreateError::cannotCreate(const QString &path)
 {
     return EFCreateError(QStringLiteral("Cannot create file %1").arg(path));

@@ -40,6 +40,9 @@ class EFOpenError : public Exception
 public:
     using Exception::Exception;
     static EFOpenError cannotOpen(const QString &path);
+    // A RAD file with text after a NUL byte: Open reads only the text before
+    // it, so a later Save would drop the rest of the file.
+    static EFOpenError textAfterNul(const QString &path);
 };
 
 // "Cannot create file %s"

@@ -48,6 +48,8 @@ RadTable readRadFile(const QString &path)
     try {
         StringList lines;
         lines.loadFromFile(path);
+        if (lines.textAfterNul())
+            throw EFOpenError::textAfterNul(path);
         lines.sort();
         return {radTable(lines), lines.count() > 0};
     } catch (const std::bad_alloc &) {

@@ -32,11 +32,13 @@ struct RadTable {
 };
 
 // A RAD file as Open reads it: loaded, sorted, cut into cells.
-// EFOpenError when the file cannot be read, EOutOfMemory::toOpen when the
-// table does not fit.
+// EFOpenError when the file cannot be read or holds text after a NUL byte
+// (the table would not hold it, and Save would write the file without it),
+// EOutOfMemory::toOpen when the table does not fit.
 RadTable readRadFile(const QString &path);
 // A texture dump as Import reads it: one entry per name, sorted, its colour
-// and intensity 0. EFOpenError, or EOutOfMemory::toImport.
+// and intensity 0; text after a NUL byte is left out, as the load rule says
+// (Save never writes over the dump). EFOpenError, or EOutOfMemory::toImport.
 RadTable readTextureDump(const QString &path);
 
 // The RAD file of a table: one line for each entry row with a texture,

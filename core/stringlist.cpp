@@ -18,9 +18,12 @@ StringList StringList::fromBytes(QByteArrayView data)
 
 StringList StringList::adopt(QByteArray data)
 {
-    if (const qsizetype nul = data.indexOf('\0'); nul >= 0)
-        data.truncate(nul);
     StringList list;
+    if (const qsizetype nul = data.indexOf('\0'); nul >= 0) {
+        const char *const end = data.constEnd();
+        list.m_textAfterNul = std::find_if(data.constBegin() + nul, end, [](char c) { return c != '\0'; }) != end;
+        data.truncate(nul);
+    }
     const char *p = data.constData();
     const qsizetype n = data.size();
     qsizetype start = 0;
@@ -133,6 +136,7 @@ void StringList::clear()
     m_lines.clear();
     m_unused = 0;
     m_asText = true;
+    m_textAfterNul = false;
 }
 
 QByteArray StringList::text() const

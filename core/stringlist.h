@@ -22,6 +22,9 @@ public:
     // EFOpenError "Cannot open file %s" and leaves the list as it was when
     // the file cannot be opened or read.
     void loadFromFile(const QString &path);
+    // The lines came from bytes that hold a byte other than NUL after their
+    // first NUL: text the load rule left out. NUL padding at the end is not.
+    bool textAfterNul() const { return m_textAfterNul; }
 
     int count() const { return int(m_lines.size()); }
     // Valid until the list next changes.
@@ -62,6 +65,7 @@ private:
     // nothing else does: m_data is then text() itself, and a list built line
     // by line is saved without a copy.
     bool m_asText = true;
+    bool m_textAfterNul = false;
 };
 
 // The order sort() puts lines in: the user's locale, case ignored.

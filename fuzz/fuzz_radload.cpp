@@ -27,11 +27,14 @@ std::vector<QByteArray> linesOf(const StringList &list)
     return lines;
 }
 
-// The lines must be exactly the text before any NUL, cut at line ends.
+// The lines must be exactly the text before any NUL, cut at line ends; the
+// list knows whether anything but NUL padding came after it.
 void checkLoadRule(QByteArrayView input, const StringList &list)
 {
     const qsizetype nul = input.indexOf('\0');
     const QByteArrayView text = nul < 0 ? input : input.first(nul);
+    const bool padding = nul < 0 || std::all_of(input.begin() + nul, input.end(), [](char c) { return c == '\0'; });
+    FUZZ_CHECK(list.textAfterNul() == !padding);
     qsizetype pos = 0;
     for (int i = 0; i < list.count(); ++i) {
         const QByteArrayView line = list.at(i);

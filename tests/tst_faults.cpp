@@ -56,12 +56,14 @@ QByteArray binaryBytes()
     return bytes;
 }
 
-// What loading gives by the load rule, the sort, the suffix a dump's names
-// get and the side panel's conversion of the first entry: the exception
-// box's text, or nothing.
-QString loadOutcome(const QByteArray &bytes, const QByteArray &suffix)
+// What loading the file at path gives by the load rule, the sort, the suffix
+// a dump's names get and the side panel's conversion of the first entry: the
+// exception box's text, or nothing. Open refuses text after a NUL byte.
+QString loadOutcome(const QString &path, const QByteArray &bytes, const QByteArray &suffix)
 {
     StringList lines = StringList::fromBytes(bytes);
+    if (suffix.isEmpty() && lines.textAfterNul())
+        return QStringLiteral("Cannot open file %1: it has text after a NUL byte, which saving would lose.").arg(path);
     lines.sort();
     if (lines.count() == 0)
         return {};
@@ -373,6 +375,7 @@ void TestFaults::open_hostileFile()
     // A dump holds names only; the import gives each the suffix.
     const QByteArray entry = dump ? QByteArray() : QByteArray("\t\t1 2 3 4");
     const QByteArray suffix = dump ? QByteArray("\t\t0 0 0 0") : QByteArray();
+    const QString path = file(dump ? QStringLiteral("hostile.txt") : QStringLiteral("hostile.rad"));
     QByteArray bytes;
     QString message; // the exception box's text when the load fails
     int rows = 0;    // the entries of a load that completes
@@ -387,7 +390,7 @@ void TestFaults::open_hostileFile()
         break;
     case Hostile::Binary:
         bytes = binaryBytes();
-        message = loadOutcome(bytes, suffix);
+        message = loadOutcome(path, bytes, suffix);
         rows = message.isEmpty() ? StringList::fromBytes(bytes).count() : 0;
         break;
     case Hostile::InvalidUtf8:
@@ -410,7 +413,6 @@ void TestFaults::open_hostileFile()
     writeBytes(previous, "prev\t\t10 20 30 40\r\n");
     f.window->OpenRadFile(previous);
     const State before = state();
-    const QString path = file(dump ? QStringLiteral("hostile.txt") : QStringLiteral("hostile.rad"));
     const QString radFile = dump ? f.state().radDir + QStringLiteral("hostile.rad") : path;
     writeBytes(path, bytes);
 

@@ -130,8 +130,11 @@ void TestFileCommands::open_loadRule_data()
     QTest::newRow("CR") << QByteArray("a\t\t1 1 1 1\rb\t\t1 1 1 1\r") << QList<QByteArray>{"a", "b"};
     QTest::newRow("mixed") << QByteArray("c\t\t1 1 1 1\ra\t\t1 1 1 1\nb\t\t1 1 1 1\r\n") << QList<QByteArray>{"a", "b", "c"};
     QTest::newRow("no final line end") << QByteArray("b\t\t1 1 1 1\r\na\t\t1 1 1 1") << QList<QByteArray>{"a", "b"};
-    QTest::newRow("NUL ends the text") << QByteArray("b\t\t1 1 1 1\r\na\t\t1 1 1 1\0\r\nz\t\t1 1 1 1\r\n", 38)
-                                       << QList<QByteArray>{"a", "b"};
+    // NULs that only pad the end cost nothing when the text ends at the first.
+    QTest::newRow("NUL padding at the end") << QByteArray("b\t\t1 1 1 1\r\na\t\t1 1 1 1\0\0\0", 25)
+                                            << QList<QByteArray>{"a", "b"};
+    QTest::newRow("NUL padding after the line end") << QByteArray("b\t\t1 1 1 1\r\na\t\t1 1 1 1\r\n\0", 25)
+                                                    << QList<QByteArray>{"a", "b"};
     QTest::newRow("empty file") << QByteArray() << QList<QByteArray>{""};
 }
 
@@ -197,6 +200,12 @@ void TestFileCommands::open_failure_changesNothing_data()
                                           << QStringLiteral("'' is not a valid integer value.") << none;
     QTest::newRow("colour not a number") << QByteArray("a\t\tred 1 1 1\r\n")
                                          << QStringLiteral("'red' is not a valid integer value.") << none;
+    // Save would write the file without the text the load rule left out.
+    const QString afterNul = QStringLiteral("Cannot open file %1: it has text after a NUL byte, which saving would lose.");
+    QTest::newRow("text after a NUL byte")
+        << QByteArray("tex1 1 2 3 4\ntex2 5 6 7 8\0tex3 9 9 9 9\ntex4 1 1 1 1\n", 52) << afterNul << none;
+    QTest::newRow("a line end after a NUL byte") << QByteArray("a\t\t1 1 1 1\0\r\n", 13) << afterNul << none;
+    QTest::newRow("NUL first") << QByteArray("\0a\t\t1 1 1 1\r\n", 13) << afterNul << none;
 }
 
 void TestFileCommands::open_failure_changesNothing()
@@ -341,6 +350,8 @@ void TestFileCommands::import_data()
                                          << QList<QByteArray>{"zed", "mid"};
     QTest::newRow("empty dump") << "e.txt" << QByteArray() << "e.rad" << QList<QByteArray>{""};
     QTest::newRow("nothing before NUL") << "n.txt" << QByteArray("\0a\n", 3) << "n.rad" << QList<QByteArray>{""};
+    // Import never writes over the dump, so the names after a NUL are left out.
+    QTest::newRow("names after NUL") << "t.txt" << QByteArray("c\nb\0a\n", 6) << "t.rad" << QList<QByteArray>{"b", "c"};
 }
 
 void TestFileCommands::import()

@@ -20,6 +20,7 @@ private slots:
     void readFile_data();
     void readFile();
     void readFile_missing();
+    void readRadFile_textAfterNul_refused();
 };
 
 using Cells = QList<QByteArray>;
@@ -118,6 +119,11 @@ void TestRadFile::readFile_data()
     QTest::newRow("rad, empty line first")
         << false << QByteArray("b 1 2 3 4\r\n\r\n")
         << QList<Cells>{{"", "", "", "", ""}, {"b", "1", "2", "3", "4"}} << true << QByteArray("b\t\t1 2 3 4\r\n");
+    QTest::newRow("rad, NUL padding") << false << QByteArray("b 1 2 3 4\r\n\0\0", 13)
+                                      << QList<Cells>{{"b", "1", "2", "3", "4"}} << true << QByteArray("b\t\t1 2 3 4\r\n");
+    QTest::newRow("dump, names after NUL") << true << QByteArray("stone\0brick\r\n", 13)
+                                           << QList<Cells>{{"stone", "0", "0", "0", "0"}} << true
+                                           << QByteArray("stone\t\t0 0 0 0\r\n");
     QTest::newRow("dump") << true << QByteArray("stone\r\nbrick\r\n")
                           << QList<Cells>{{"brick", "0", "0", "0", "0"}, {"stone", "0", "0", "0", "0"}} << true
                           << QByteArray("brick\t\t0 0 0 0\r\nstone\t\t0 0 0 0\r\n");
@@ -156,6 +162,20 @@ void TestRadFile::readFile_missing()
     const QString path = dir.filePath(QStringLiteral("none.rad"));
     QVERIFY_THROWS_EXCEPTION(EFOpenError, readRadFile(path));
     QVERIFY_THROWS_EXCEPTION(EFOpenError, readTextureDump(path));
+}
+
+void TestRadFile::readRadFile_textAfterNul_refused()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("nul.rad"));
+    writeBytes(path, QByteArray("tex1 1 2 3 4\ntex2 5 6 7 8\0tex3 9 9 9 9\n", 39));
+    try {
+        readRadFile(path);
+        QFAIL("read a file with text after a NUL byte");
+    } catch (const EFOpenError &e) {
+        QCOMPARE(e.message(), QStringLiteral("Cannot open file %1: it has text after a NUL byte, which saving would lose")
+                                  .arg(path));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRadFile)

@@ -40,6 +40,7 @@ private slots:
     void curfile_existing_isOpened();
     void curfile_notReopened_data();
     void curfile_notReopened();
+    void curfile_unreadable_showsErrorAndKeepsNewTable_data();
     void curfile_unreadable_showsErrorAndKeepsNewTable();
     void curfile_specialFile_showsErrorAndKeepsNewTable_data();
     void curfile_specialFile_showsErrorAndKeepsNewTable();
@@ -114,10 +115,22 @@ void TestStartup::curfile_notReopened()
     QCOMPARE(f.window->windowTitle(), "Corvale Varrow RAD Editor - " + f.state().currentFile);
 }
 
+void TestStartup::curfile_unreadable_showsErrorAndKeepsNewTable_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("message"); // %1: the file
+    QTest::newRow("empty line sorts first")
+        << QByteArray("\r\n\r\nwall\t\t1 2 3 4\r\n") << QStringLiteral("'' is not a valid integer value.");
+    QTest::newRow("text after a NUL byte")
+        << QByteArray("tex1 1 2 3 4\ntex2 5 6 7 8\0tex3 9 9 9 9\ntex4 1 1 1 1\n", 52)
+        << QStringLiteral("Cannot open file %1: it has text after a NUL byte, which saving would lose.");
+}
+
 void TestStartup::curfile_unreadable_showsErrorAndKeepsNewTable()
 {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
     const QString rad = other.path() + "/broken.rad";
-    const QByteArray content = "\r\n\r\nwall\t\t1 2 3 4\r\n";
     writeBytes(rad, content);
     modal::BoxRecord box;
     f.dir = std::make_unique<QTemporaryDir>();
@@ -128,7 +141,7 @@ void TestStartup::curfile_unreadable_showsErrorAndKeepsNewTable()
     formMain = f.window;
     f.window->show();
     QTRY_VERIFY(box.seen);
-    QCOMPARE(box.text, QStringLiteral("'' is not a valid integer value."));
+    QCOMPARE(box.text, message.contains(u"%1") ? message.arg(rad) : message);
     QCOMPARE(f.rowField(), QStringLiteral("0"));
     QCOMPARE(f.totalField(), QStringLiteral("0"));
     QCOMPARE(f.grid()->RowCount(), 2);

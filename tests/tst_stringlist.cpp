@@ -99,32 +99,37 @@ void TestStringList::fromBytes_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<Lines>("lines");
+    QTest::addColumn<bool>("textAfterNul"); // the load rule left text out
 
-    QTest::newRow("empty") << QByteArray() << Lines{};
-    QTest::newRow("one line, no end") << QByteArray("a") << Lines{"a"};
-    QTest::newRow("one line, CR LF") << QByteArray("a\r\n") << Lines{"a"};
-    QTest::newRow("CR LF between") << QByteArray("a\r\nb") << Lines{"a", "b"};
-    QTest::newRow("CR alone") << QByteArray("a\rb\r") << Lines{"a", "b"};
-    QTest::newRow("LF alone") << QByteArray("a\nb\n") << Lines{"a", "b"};
-    QTest::newRow("mixed ends") << QByteArray("a\rb\nc\r\nd") << Lines{"a", "b", "c", "d"};
-    QTest::newRow("LF CR is two ends") << QByteArray("a\n\rb") << Lines{"a", "", "b"};
-    QTest::newRow("CR CR LF") << QByteArray("a\r\r\nb") << Lines{"a", "", "b"};
-    QTest::newRow("line end only") << QByteArray("\r\n") << Lines{""};
-    QTest::newRow("two line ends at the end") << QByteArray("a\r\n\r\n") << Lines{"a", ""};
-    QTest::newRow("empty lines inside") << QByteArray("\na\n\nb") << Lines{"", "a", "", "b"};
-    QTest::newRow("nothing trimmed") << QByteArray(" a\t \x01\r\n") << Lines{" a\t \x01"};
-    QTest::newRow("high bytes") << QByteArray("\xe9t\xe9\n\xc3\xa9") << Lines{"\xe9t\xe9", "\xc3\xa9"};
-    QTest::newRow("NUL ends the text") << QByteArray("a\nb\0c\nd", 7) << Lines{"a", "b"};
-    QTest::newRow("NUL first") << QByteArray("\0a\nb", 4) << Lines{};
-    QTest::newRow("NUL after line end") << QByteArray("a\n\0b", 4) << Lines{"a"};
-    QTest::newRow("NUL between CR and LF") << QByteArray("a\r\0\nb", 5) << Lines{"a"};
+    QTest::newRow("empty") << QByteArray() << Lines{} << false;
+    QTest::newRow("one line, no end") << QByteArray("a") << Lines{"a"} << false;
+    QTest::newRow("one line, CR LF") << QByteArray("a\r\n") << Lines{"a"} << false;
+    QTest::newRow("CR LF between") << QByteArray("a\r\nb") << Lines{"a", "b"} << false;
+    QTest::newRow("CR alone") << QByteArray("a\rb\r") << Lines{"a", "b"} << false;
+    QTest::newRow("LF alone") << QByteArray("a\nb\n") << Lines{"a", "b"} << false;
+    QTest::newRow("mixed ends") << QByteArray("a\rb\nc\r\nd") << Lines{"a", "b", "c", "d"} << false;
+    QTest::newRow("LF CR is two ends") << QByteArray("a\n\rb") << Lines{"a", "", "b"} << false;
+    QTest::newRow("CR CR LF") << QByteArray("a\r\r\nb") << Lines{"a", "", "b"} << false;
+    QTest::newRow("line end only") << QByteArray("\r\n") << Lines{""} << false;
+    QTest::newRow("two line ends at the end") << QByteArray("a\r\n\r\n") << Lines{"a", ""} << false;
+    QTest::newRow("empty lines inside") << QByteArray("\na\n\nb") << Lines{"", "a", "", "b"} << false;
+    QTest::newRow("nothing trimmed") << QByteArray(" a\t \x01\r\n") << Lines{" a\t \x01"} << false;
+    QTest::newRow("high bytes") << QByteArray("\xe9t\xe9\n\xc3\xa9") << Lines{"\xe9t\xe9", "\xc3\xa9"} << false;
+    QTest::newRow("NUL ends the text") << QByteArray("a\nb\0c\nd", 7) << Lines{"a", "b"} << true;
+    QTest::newRow("NUL first") << QByteArray("\0a\nb", 4) << Lines{} << true;
+    QTest::newRow("NUL after line end") << QByteArray("a\n\0b", 4) << Lines{"a"} << true;
+    QTest::newRow("NUL padding") << QByteArray("a\nb\0\0", 5) << Lines{"a", "b"} << false;
+    QTest::newRow("NUL between CR and LF") << QByteArray("a\r\0\nb", 5) << Lines{"a"} << true;
 }
 
 void TestStringList::fromBytes()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(Lines, lines);
-    QCOMPARE(linesOf(StringList::fromBytes(bytes)), lines);
+    QFETCH(bool, textAfterNul);
+    const StringList list = StringList::fromBytes(bytes);
+    QCOMPARE(linesOf(list), lines);
+    QCOMPARE(list.textAfterNul(), textAfterNul);
 }
 
 void TestStringList::loadFromFile_readsBytesAsTheyAre()
