@@ -221,7 +221,11 @@ void TestHelpAbout::helpDescribesMessagesAndOptions_data()
     for (const QString &message : {u"'...' is not a valid integer value"_s, u"Cannot open file ..."_s,
                                    u"Cannot create file ..."_s, u"Directory does not exist!"_s,
                                    u"Directory is invalid!"_s, u"Cannot create a directory with no name!"_s,
-                                   u"No such file or directory"_s, u"Unable to write to ...varrow.ini"_s})
+                                   u"No such file or directory"_s, u"Unable to write to ...varrow.ini"_s,
+                                   u"Cannot open file ...: it has text after a NUL byte"_s, u"Stream write error"_s,
+                                   u"Not enough memory to open ..."_s, u"Not enough memory to import ..."_s,
+                                   u"Not enough memory to save ..."_s, u"Not enough memory to complete the command"_s,
+                                   u"Failed to Load Stream"_s, u"Clear the Texture List?"_s, u"File not found"_s})
         QTest::newRow(qPrintable(message)) << messages << true << message;
     // The system's own texts the browser shows for a folder it cannot enter.
     for (const QString &error : {u"Not a directory"_s, u"Permission denied"_s, u"File name too long"_s})
