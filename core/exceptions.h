@@ -4,8 +4,8 @@
 #include <QByteArray>
 #include <exception>
 
-// The platform's error family. Every failure the editor reports to the user
-// is one of these, thrown where it happens and shown by the exception box
+// The editor's errors. Every failure the editor reports to the user is one
+// of these, thrown where it happens and shown by the exception box
 // (see guard.h); nothing between the two catches them.
 class Exception : public std::exception
 {

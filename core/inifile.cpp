@@ -11,7 +11,7 @@
 
 namespace {
 
-// The platform hands back at most this many characters of a value.
+// A value is read back as at most its first 2047 characters.
 constexpr qsizetype maxValueLength = 2047;
 
 struct Line
@@ -57,7 +57,7 @@ bool sameName(QByteArrayView name, const QString &wanted)
     return QString::fromUtf8(name).compare(wanted, Qt::CaseInsensitive) == 0;
 }
 
-// The name of a "[name]" line; like the platform, up to the last ']'.
+// The name of a "[name]" line: everything up to its last ']'.
 std::optional<QByteArrayView> sectionName(QByteArrayView line)
 {
     line = trimmed(line);

@@ -4,8 +4,8 @@
 #include <QByteArrayView>
 #include <QString>
 
-// A settings file with the semantics of the Windows private-profile functions.
-// Every call reads (and a write rewrites) the file itself; nothing is cached.
+// A settings file of sections and keys. Every call reads (and a write
+// rewrites) the file itself; nothing is cached.
 //
 // The file is 8-bit text: "[section]" lines and "key=value" lines, ended by
 // CR LF or LF. Section and key names match without regard to case. Lines the

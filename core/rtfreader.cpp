@@ -36,7 +36,7 @@ constexpr int kDefaultHalfPoints = 24;
 constexpr int kAnsi = 1252;
 
 // Windows-1252 bytes 0x80 to 0x9F; the rest is Latin-1. Undefined bytes
-// map to themselves, as Windows does.
+// map to themselves.
 constexpr char16_t kCp1252High[32] = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,

@@ -21,12 +21,12 @@
 void writeFileSafely(const QString &path, QByteArrayView bytes);
 
 namespace safesave {
-// Stands in for write(2) while saving, so a test can make writing fail.
+// Replaces write(2) while saving, so a test can make writing fail.
 // nullptr restores write(2).
 using WriteFunction = ssize_t (*)(int fd, const void *data, size_t size);
 void setWriteFunctionForTesting(WriteFunction write);
 
-// Stands in for posix_fallocate(3) when a file is written in place, so a
+// Replaces posix_fallocate(3) when a file is written in place, so a
 // test can make reserving the space fail (it returns an error number, 0 on
 // success). nullptr restores posix_fallocate.
 using ReserveFunction = int (*)(int fd, off_t offset, off_t length);

@@ -8,8 +8,8 @@
 
 class QCollator;
 
-// The platform's list of text lines, as file contents: 8-bit bytes kept
-// exactly as read. All lines share one byte buffer, so a file of a million
+// A list of text lines, as file contents: 8-bit bytes kept exactly as
+// read. All lines share one byte buffer, so a file of a million
 // lines costs two allocations rather than a million.
 class StringList
 {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 // Cell texts are 8-bit byte strings, kept exactly as read from a file.
-// These are the runtime's conversions on them.
+// These are the integer conversions and trimming the editor applies to them.
 
 // Decimal digits with a leading "-" for negatives; no plus, no padding.
 QByteArray IntToStr(int32_t value);

@@ -3,8 +3,8 @@
 #include <QDialog>
 #include <memory>
 
-// Base of the system's own dialog windows. Modal results follow the
-// platform's numbering: 1 for OK, 2 for Cancel, Esc and the close box.
+// Base of the editor's own dialog windows. The modal result is 1 for OK and
+// 2 for Cancel, Esc and the close box.
 class TForm : public QDialog
 {
     Q_OBJECT

@@ -211,7 +211,7 @@ int StringGrid::RowCount() const
 
 void StringGrid::setRowCount(int rows)
 {
-    // As the platform's grid: never fewer rows than the header and one entry.
+    // Never fewer rows than the header and one entry.
     const int before = Row();
     m_model->setRowCount(std::max(rows, 2));
     setCurrentSilently(std::min(before, RowCount() - 1));
