@@ -92,13 +92,6 @@ void GridModel::replaceCells(CellStore &&cells)
     endResetModel();
 }
 
-CellStore GridModel::takeCells()
-{
-    CellStore old;
-    replaceCells(std::move(old));
-    return old;
-}
-
 namespace {
 
 // Draws the cells of the fixed column the way the header row is drawn.
