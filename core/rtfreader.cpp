@@ -12,6 +12,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -416,7 +417,8 @@ private:
             }
             if (i < n && m_data[i] == ' ')
                 ++i;
-            const int param = int(negative ? -value : value);
+            const int param = int(std::clamp<qint64>(negative ? -value : value, std::numeric_limits<int>::min(),
+                                                     std::numeric_limits<int>::max()));
             word(name, hasParam, param, i);
             return i;
         }

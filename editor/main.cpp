@@ -159,7 +159,12 @@ TformMain::TformMain(QWidget *owner)
     connect(gridMain, &StringGrid::click, this, guarded(this, &TformMain::gridMainClick));
 }
 
-TformMain::~TformMain() = default;
+TformMain::~TformMain()
+{
+    // A window deleted on close leaves no dangling formMain behind.
+    if (formMain == this)
+        formMain = nullptr;
+}
 
 void TformMain::showEvent(QShowEvent *event)
 {

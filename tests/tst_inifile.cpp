@@ -387,16 +387,17 @@ void TestIniFile::writeString_pathIsDirectory_throws()
 
 void TestIniFile::writeString_readOnlyFolder_throws()
 {
-    if (geteuid() == 0)
-        QSKIP("permissions do not stop root");
     const QByteArray before = "[defaults]\r\nraddir=/old/\r\n";
     writeFile(before);
+    AsNobody::own(m_dir->path());
+    AsNobody::own(iniPath());
     QFile::setPermissions(iniPath(), QFile::ReadOwner);
     QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::ExeOwner);
 
     TIniFile ini(iniPath());
     QString message;
     try {
+        const AsNobody nobody;
         ini.WriteString(QStringLiteral("defaults"), QStringLiteral("raddir"), QStringLiteral("/x/"));
     } catch (const EIniFileException &e) {
         message = e.message();

@@ -175,6 +175,7 @@ void TestMainWindow::exit_closesThroughClosePath()
     QVERIFY(!f.window->isVisible());
     QTRY_COMPARE(destroyed.size(), 1);
     f.window = nullptr;
+    QVERIFY2(!formMain, "formMain points at the deleted window");
 }
 
 void TestMainWindow::exceptionBox_showsMessageWithFullStop()

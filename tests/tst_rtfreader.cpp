@@ -181,6 +181,9 @@ void TestRtfReader::charFormat_data()
     QTest::newRow("odd half points") << QByteArray(R"({\rtf1\fs15 x})") << u"x"_s << false << false << false << 7.5 << none << none << none;
     QTest::newRow("size without number") << QByteArray(R"({\rtf1\fs40 a\fs x})") << u"x"_s << false << false << false << 12.0 << none << none << none;
     QTest::newRow("huge size clamped") << QByteArray(R"({\rtf1\fs99999 x})") << u"x"_s << false << false << false << 200.0 << none << none << none;
+    // 2^32 + 2 and 2^32: a number past an int's range counts as its end.
+    QTest::newRow("size past int clamped") << QByteArray(R"({\rtf1\fs4294967298 x})") << u"x"_s << false << false << false << 200.0 << none << none << none;
+    QTest::newRow("bold number past int") << QByteArray(R"({\rtf1\b4294967296 x})") << u"x"_s << true << false << false << 12.0 << none << none << none;
     QTest::newRow("zero size clamped") << QByteArray(R"({\rtf1\fs0 x})") << u"x"_s << false << false << false << 1.0 << none << none << none;
 
     const QByteArray fonts = R"({\fonttbl{\f0\fswiss\fcharset0 Arial;}{\f1\fmodern Courier New;}})";
@@ -244,6 +247,7 @@ void TestRtfReader::blockFormat_data()
     QTest::newRow("indents in twips") << QByteArray(R"({\rtf1\li720\ri360\fi-360 x})") << u"x"_s << left << 48.0 << 24.0 << -24.0 << 0.0 << 0.0;
     QTest::newRow("spacing") << QByteArray(R"({\rtf1\sb120\sa240 x})") << u"x"_s << left << 0.0 << 0.0 << 0.0 << 8.0 << 16.0;
     QTest::newRow("indent clamped") << QByteArray(R"({\rtf1\li99999999\fi-99999999 x})") << u"x"_s << left << 2112.0 << 0.0 << -2112.0 << 0.0 << 0.0;
+    QTest::newRow("indent past int clamped") << QByteArray(R"({\rtf1\li4294967296\fi-4294967296 x})") << u"x"_s << left << 2112.0 << 0.0 << -2112.0 << 0.0 << 0.0;
     QTest::newRow("negative indent clamped") << QByteArray(R"({\rtf1\li-720 x})") << u"x"_s << left << 0.0 << 0.0 << 0.0 << 0.0 << 0.0;
 }
 

@@ -44,6 +44,7 @@ private slots:
     void tab_leavesTheTable();
     void fixedColumn_staysInViewWhenScrolledSideways();
     void model_passesTester();
+    void model_fromConstruction_passesTester();
     void cells_arePaintedAfterTheFixedColumn();
     void resetGrid_givesTitlesAndOneEmptyRow();
     void insertRow_beforeCurrentRow_data();
@@ -220,6 +221,36 @@ void TestTable::model_passesTester()
     f.window->ResetGrid();
     grid()->setRowCount(10);
     grid()->setCells(2, 4, "x");
+}
+
+// The tester watches the model from its first, empty state: the header row
+// alone is no entry, so neither its arrival nor its going is announced.
+void TestTable::model_fromConstruction_passesTester()
+{
+    GridModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsAboutToBeInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsAboutToBeRemoved);
+    model.setRowCount(1);
+    QCOMPARE(model.rowCount(), 0);
+    QCOMPARE(inserted.size(), 0);
+    model.setRowCount(3);
+    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(inserted.size(), 1);
+    QCOMPARE(inserted.at(0).at(1).toInt(), 0);
+    QCOMPARE(inserted.at(0).at(2).toInt(), 1);
+    model.setCell(1, 2, "x");
+    model.insertRow(1, {"new", "0", "0", "0", "0"});
+    model.removeRow(2);
+    model.setRowCount(1);
+    QCOMPARE(model.rowCount(), 0);
+    QCOMPARE(removed.size(), 2);
+    model.setRowCount(0);
+    QCOMPARE(removed.size(), 2);
+    model.setRowCount(2);
+    QCOMPARE(model.rowCount(), 1);
+    model.replaceCells(CellStore());
+    QCOMPARE(model.rowCount(), 0);
 }
 
 void TestTable::resetGrid_givesTitlesAndOneEmptyRow()

@@ -56,15 +56,18 @@ void GridModel::setCell(int col, int row, QByteArrayView text)
 
 void GridModel::setRowCount(int rows)
 {
-    const int old = m_cells.rowCount();
-    if (rows > old) {
-        beginInsertRows({}, old - 1, rows - 2);
+    const int before = std::max(0, m_cells.rowCount() - 1);
+    const int after = std::max(0, rows - 1);
+    if (after > before) {
+        beginInsertRows({}, before, after - 1);
         m_cells.resize(rows);
         endInsertRows();
-    } else if (rows < old) {
-        beginRemoveRows({}, rows - 1, old - 2);
+    } else if (after < before) {
+        beginRemoveRows({}, after, before - 1);
         m_cells.resize(rows);
         endRemoveRows();
+    } else {
+        m_cells.resize(rows);
     }
 }
 
@@ -87,13 +90,6 @@ void GridModel::replaceCells(CellStore &&cells)
     beginResetModel();
     std::swap(m_cells, cells);
     endResetModel();
-}
-
-CellStore GridModel::takeCells()
-{
-    CellStore old;
-    replaceCells(std::move(old));
-    return old;
 }
 
 namespace {

@@ -25,7 +25,6 @@ public:
     void insertRow(int row, const CellStore::RowTexts &texts);
     void removeRow(int row);
     void replaceCells(CellStore &&cells);
-    CellStore takeCells();
 
 private:
     CellStore m_cells;
