@@ -68,12 +68,15 @@ struct BoxRecord {
     QPointer<QWidget> owner;
     QPointer<QWindow> transientParent;
     bool seen = false;
+    // Where it stood, frame included.
+    QRect frame;
 };
 
 inline BoxRecord record(const QMessageBox *box)
 {
     return BoxRecord{box->objectName(), box->windowTitle(), box->text(), box->icon(), box->parentWidget(),
-                     box->windowHandle() ? box->windowHandle()->transientParent() : nullptr, true};
+                     box->windowHandle() ? box->windowHandle()->transientParent() : nullptr, true,
+                     box->frameGeometry()};
 }
 
 // Presses `button`, or closes a box that has no such button.

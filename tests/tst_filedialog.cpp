@@ -168,6 +168,8 @@ private slots:
     void oneQtDialog_ownNotNative();
     void closedWithCompletionShowing_leavesNoWindow_data();
     void closedWithCompletionShowing_leavesNoWindow();
+    void folderTypedThenEnter_entersItAndHidesCompletion_data();
+    void folderTypedThenEnter_entersItAndHidesCompletion();
     void userSettings_notWritten();
 
 private:
@@ -579,6 +581,64 @@ void TestFileDialog::closedWithCompletionShowing_leavesNoWindow()
     if (ok)
         QCOMPARE(dialog.FileName, path(chosen));
     QCOMPARE(left, QStringList());
+}
+
+void TestFileDialog::folderTypedThenEnter_entersItAndHidesCompletion_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("folder");
+
+    for (const char *kind : {"open", "save", "import"}) {
+        QTest::addRow("%s, empty folder", kind)      << kind << "other";
+        QTest::addRow("%s, folder with files", kind) << kind << "levels";
+    }
+}
+
+void TestFileDialog::folderTypedThenEnter_entersItAndHidesCompletion()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, folder);
+
+    TOpenDialog dlgOpen;
+    TSaveDialog dlgSave;
+    TOpenDialog &dialog = kind == u"save" ? static_cast<TOpenDialog &>(dlgSave) : dlgOpen;
+    if (kind == u"open")
+        setUpOpen(dlgOpen);
+    else if (kind == u"import")
+        setUpImport(dlgOpen);
+    else
+        setUpSave(dlgSave);
+    dialog.InitialDir = m_dir->path();
+    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("levels")));
+    QFile inside(path(QStringLiteral("levels/one.rad")));
+    QVERIFY(inside.open(QIODevice::WriteOnly));
+    inside.close();
+    m_owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&m_owner));
+
+    bool listShown = false, stayedOpen = false, listLeft = true;
+    QString directory;
+    const bool ok = execute(dialog, [&](QFileDialog *d) {
+        (void)QTest::qWaitFor([d] { return !shownNames(d).isEmpty(); }, 5000);
+        QTest::keyClicks(nameBox(d), path(folder));
+        QWidget *list = completionList(d);
+        listShown = list && QTest::qWaitFor([list] { return list->isVisible(); }, 5000);
+        if (listShown) {
+            // The list has the keys while it shows, as on the screen.
+            QTest::keyClick(list, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            stayedOpen = d->isVisible();
+            directory = d->directory().absolutePath();
+            listLeft = list->isVisible();
+        }
+        pressCancel(d);
+    });
+    QVERIFY(m_answered);
+    QVERIFY(listShown);
+    QVERIFY(stayedOpen);
+    QCOMPARE(directory, path(folder));
+    QVERIFY(!listLeft);
+    QVERIFY(!ok);
 }
 
 void TestFileDialog::userSettings_notWritten()

@@ -42,6 +42,8 @@ private slots:
     void curfile_notReopened();
     void curfile_unreadable_showsErrorAndKeepsNewTable_data();
     void curfile_unreadable_showsErrorAndKeepsNewTable();
+    void exceptionBox_centredOnScreenUntilWindowShows_data();
+    void exceptionBox_centredOnScreenUntilWindowShows();
     void curfile_specialFile_showsErrorAndKeepsNewTable_data();
     void curfile_specialFile_showsErrorAndKeepsNewTable();
     void raddir_usedByLaterNew();
@@ -149,6 +151,46 @@ void TestStartup::curfile_unreadable_showsErrorAndKeepsNewTable()
     // Save then writes the new table's file, never over the file it could not read.
     f.action(u"itemFileSave"_s)->trigger();
     QCOMPARE(readBytes(rad), content);
+}
+
+void TestStartup::exceptionBox_centredOnScreenUntilWindowShows_data()
+{
+    QTest::addColumn<bool>("atStartUp");
+
+    QTest::newRow("reopen at start-up") << true;
+    QTest::newRow("open once shown")    << false;
+}
+
+void TestStartup::exceptionBox_centredOnScreenUntilWindowShows()
+{
+    QFETCH(bool, atStartUp);
+    const QString rad = other.path() + "/colour.rad";
+    writeBytes(rad, "wall\t\tx 2 3 4\r\n");
+    modal::BoxRecord box;
+    if (atStartUp) {
+        // The box comes while the window is being shown, not yet on screen.
+        modal::acceptBox(&box);
+        f.open([&](const QString &dir) { writeBytes(dir + "varrow.ini", settings(dir, rad)); });
+    } else {
+        f.open();
+        modal::acceptBox(&box);
+        guard([&] { f.window->OpenRadFile(rad); });
+    }
+    QTRY_VERIFY(box.seen);
+    QCOMPARE(box.objectName, QStringLiteral("exceptionBox"));
+    QCOMPARE(box.text, QStringLiteral("'x' is not a valid integer value."));
+    QCOMPARE(box.owner.data(), f.window);
+
+    const QPoint screen = f.window->screen()->availableGeometry().center();
+    const QPoint window = f.window->frameGeometry().center();
+    // The two places lie far apart, so the test tells them apart; the frame
+    // the box gets once shown moves it by a pixel or two.
+    QVERIFY((screen - window).manhattanLength() > 40);
+    const QPoint expected = atStartUp ? screen : window;
+    QVERIFY2((box.frame.center() - expected).manhattanLength() <= 8,
+             qPrintable(QStringLiteral("box at %1,%2 %3x%4, centre expected at %5,%6")
+                            .arg(box.frame.x()).arg(box.frame.y()).arg(box.frame.width()).arg(box.frame.height())
+                            .arg(expected.x()).arg(expected.y())));
 }
 
 void TestStartup::curfile_specialFile_showsErrorAndKeepsNewTable_data()

@@ -6,6 +6,7 @@
 #include <QCompleter>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLineEdit>
 
 namespace {
@@ -73,6 +74,13 @@ QFileDialog *TOpenDialog::dialogFor(QWidget *parent)
         m_dialog->setOption(QFileDialog::HideNameFilterDetails);
         // File types match without regard to case: "*.rad" shows X.RAD too.
         m_dialog->setFilter(m_dialog->filter() & ~QDir::CaseSensitive);
+        // Enter on a typed folder's path enters that folder and the dialog
+        // stays open: the list for the name typed would stay over the file
+        // types, empty or naming the new folder's files, until Esc or a click.
+        QFileDialog *dialog = m_dialog;
+        if (auto *files = dialog->findChild<QFileSystemModel *>())
+            QObject::connect(files, &QFileSystemModel::rootPathChanged, dialog,
+                             [dialog] { hideCompletionLists(dialog); });
     } else if (m_dialog->parentWidget() != parent) {
         m_dialog->setParent(parent, m_dialog->windowFlags());
     }

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QScreen>
+#include <QWindow>
 #include <new>
 
 namespace {
@@ -36,9 +38,22 @@ QWidget *application::boxOwner()
 
 void showExceptionBox(const QString &message)
 {
+    QWidget *owner = application::boxOwner();
     QMessageBox box(QMessageBox::Critical, application::title(), exceptionBoxText(message),
-                    QMessageBox::Ok, application::boxOwner());
+                    QMessageBox::Ok, owner);
     box.setObjectName(QStringLiteral("exceptionBox"));
+    // A box is centred on its owner. The main window in its first show (a
+    // failed reopen at start-up) is not on screen yet and has no place of its
+    // own: centred on it, the box would stand near the screen's top-left
+    // corner. Until the owner is on screen the box takes the screen's centre.
+    if (owner && !(owner->windowHandle() && owner->windowHandle()->isVisible())) {
+        if (QScreen *screen = QGuiApplication::primaryScreen()) {
+            box.adjustSize();
+            QRect frame = box.frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            box.move(frame.topLeft());
+        }
+    }
     box.exec();
 }
 

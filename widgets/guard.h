@@ -22,7 +22,8 @@ QWidget *boxOwner();
 }
 
 // Shows the exception box: the title as caption, the error icon, one OK,
-// the message by exceptionBoxText().
+// the message by exceptionBoxText(); centred on its owner, or on the screen
+// while the owner is not yet on screen.
 void showExceptionBox(const QString &message);
 
 // Shows whatever reached the top of a handler. Never throws.
