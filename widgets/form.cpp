@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 
 TForm::TForm(QWidget *owner)
@@ -52,8 +51,7 @@ void centreOn(QWidget *w, const QRect &area)
 
 void TForm::centreOnScreen()
 {
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        centreOn(this, screen->availableGeometry());
+    moveToScreenCentre(*this);
 }
 
 void TForm::centreOnMainWindow()
@@ -68,11 +66,7 @@ namespace {
 int execCentred(QMessageBox &box)
 {
     box.adjustSize();
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame = box.frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        box.move(frame.topLeft());
-    }
+    moveToScreenCentre(box);
     return box.exec();
 }
 }

@@ -36,6 +36,15 @@ QWidget *application::boxOwner()
     return nullptr;
 }
 
+void moveToScreenCentre(QWidget &window)
+{
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame = window.frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        window.move(frame.topLeft());
+    }
+}
+
 void showExceptionBox(const QString &message)
 {
     QWidget *owner = application::boxOwner();
@@ -47,12 +56,8 @@ void showExceptionBox(const QString &message)
     // own: centred on it, the box would stand near the screen's top-left
     // corner. Until the owner is on screen the box takes the screen's centre.
     if (owner && !(owner->windowHandle() && owner->windowHandle()->isVisible())) {
-        if (QScreen *screen = QGuiApplication::primaryScreen()) {
-            box.adjustSize();
-            QRect frame = box.frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            box.move(frame.topLeft());
-        }
+        box.adjustSize();
+        moveToScreenCentre(box);
     }
     box.exec();
 }

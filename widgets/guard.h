@@ -21,6 +21,10 @@ void setTitle(const QString &title);
 QWidget *boxOwner();
 }
 
+// Moves a window, its frame included, to the centre of the screen's
+// available area.
+void moveToScreenCentre(QWidget &window);
+
 // Shows the exception box: the title as caption, the error icon, one OK,
 // the message by exceptionBoxText(); centred on its owner, or on the screen
 // while the owner is not yet on screen.
