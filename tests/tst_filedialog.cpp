@@ -50,6 +50,20 @@ void setUpSave(TSaveDialog &d)
     d.Options = ofHideReadOnly | ofEnableSizing;
 }
 
+// The dialog of a kind ("open", "import" or "save") as the main window sets it up.
+TOpenDialog &setUp(const QString &kind, TOpenDialog &open, TSaveDialog &save)
+{
+    if (kind == u"save") {
+        setUpSave(save);
+        return save;
+    }
+    if (kind == u"import")
+        setUpImport(open);
+    else
+        setUpOpen(open);
+    return open;
+}
+
 QLineEdit *nameBox(QFileDialog *d)
 {
     return d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
@@ -535,13 +549,7 @@ void TestFileDialog::closedWithCompletionShowing_leavesNoWindow()
 
     TOpenDialog dlgOpen;
     TSaveDialog dlgSave;
-    TOpenDialog &dialog = kind == u"save" ? static_cast<TOpenDialog &>(dlgSave) : dlgOpen;
-    if (kind == u"open")
-        setUpOpen(dlgOpen);
-    else if (kind == u"import")
-        setUpImport(dlgOpen);
-    else
-        setUpSave(dlgSave);
+    TOpenDialog &dialog = setUp(kind, dlgOpen, dlgSave);
     dialog.InitialDir = m_dir->path();
     // The owner stands for the main window, shown as the user sees it.
     m_owner.show();
@@ -601,13 +609,7 @@ void TestFileDialog::folderTypedThenEnter_entersItAndHidesCompletion()
 
     TOpenDialog dlgOpen;
     TSaveDialog dlgSave;
-    TOpenDialog &dialog = kind == u"save" ? static_cast<TOpenDialog &>(dlgSave) : dlgOpen;
-    if (kind == u"open")
-        setUpOpen(dlgOpen);
-    else if (kind == u"import")
-        setUpImport(dlgOpen);
-    else
-        setUpSave(dlgSave);
+    TOpenDialog &dialog = setUp(kind, dlgOpen, dlgSave);
     dialog.InitialDir = m_dir->path();
     QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("levels")));
     QFile inside(path(QStringLiteral("levels/one.rad")));
