@@ -1,5 +1,6 @@
 #include "editor/main.h"
 #include "widgets/guard.h"
+#include "widgets/paintthread.h"
 #include "widgets/usersettings.h"
 
 #include <QApplication>
@@ -11,6 +12,8 @@ int main(int argc, char *argv[])
     isolateQtUserSettings();
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     QApplication app(argc, argv);
+    // Painting never waits for a thread that a shortage of memory keeps from starting.
+    startPaintThread();
     application::setTitle(QStringLiteral("CV Varrow"));
     // The program takes nothing from its command line but its own path.
     try {

@@ -14,12 +14,15 @@
 #include "core/text.h"
 #include "widgets/maskedit.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QLabel>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <cerrno>
+#include <limits>
 #include <optional>
 #include <sys/stat.h>
 
@@ -83,6 +86,7 @@ QString loadOutcome(const QString &path, const QByteArray &bytes, const QByteArr
 enum class Hostile { HugeTexture, HugeWord, Binary, InvalidUtf8, MillionEmptyLines, MillionEntries };
 enum class ReadOnly { Permissions, FileSystem };
 enum class Unwritable { ReadOnlyFolder, FullFileSystem, ReadOnlyFileSystem };
+enum class Outcome { Saved, OutOfMemory, Either };
 
 class TestFaults : public QObject
 {
@@ -106,10 +110,20 @@ private slots:
     void open_hostileFile();
     void load_addressSpaceLimit_openOrClearMessage_data();
     void load_addressSpaceLimit_openOrClearMessage();
+    void load_addressSpaceLimit_someRowGivesMessage();
     void save_addressSpaceLimit_savedOrClearMessage_data();
     void save_addressSpaceLimit_savedOrClearMessage();
+    void save_addressSpaceLimit_someRowGivesMessage();
 
 private:
+    // Rows of an address-space sweep that ran, and those of them that ran
+    // out of memory and said so.
+    struct Sweep {
+        int rows = 0;
+        int outOfMemory = 0;
+    };
+    Sweep m_loadSweep;
+    Sweep m_saveSweep;
     struct State {
         QList<QByteArray> cells;
         QString caption, file, rowField, totalField, label;
@@ -462,6 +476,16 @@ void TestFaults::open_hostileFile()
 
 namespace {
 
+QByteArray fileHash(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(&file);
+    return hash.result();
+}
+
 // A RAD file and a texture dump of 200 MB each, made once for the run.
 struct BigFiles {
     QTemporaryDir dir;
@@ -469,6 +493,10 @@ struct BigFiles {
     QString dump = dir.filePath(QStringLiteral("big.txt"));
     int radLines = 0;
     int dumpLines = 0;
+    QByteArray radHash;
+    qint64 radSize = 0;
+    // The RAD file an import of the dump saves: each name gets "\t\t0 0 0 0".
+    qint64 importedSize = 0;
 
     BigFiles()
     {
@@ -490,6 +518,9 @@ struct BigFiles {
         }
         writeBytes(rad, radBytes);
         writeBytes(dump, dumpBytes);
+        radHash = QCryptographicHash::hash(radBytes, QCryptographicHash::Sha1);
+        radSize = radBytes.size();
+        importedSize = dumpBytes.size() + 9 * qint64(dumpLines);
     }
 };
 
@@ -499,87 +530,214 @@ BigFiles &bigFiles()
     return files;
 }
 
+// A run of load_child that does not end by itself within this time hangs.
+constexpr int childTimeoutMs = 60000;
+
+// What one run of load_child printed. `fault` says why it did not end by
+// itself with exit code 0; `needed` is the memory its command needed.
+struct ChildRun {
+    QStringList lines;
+    qint64 needed = -1;
+    QString fault;
+};
+
+ChildRun runChild(const QStringList &arguments)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/load_child"), arguments);
+    ChildRun run;
+    if (!child.waitForStarted()) {
+        run.fault = child.errorString();
+        return run;
+    }
+    if (!child.waitForFinished(childTimeoutMs)) {
+        child.kill();
+        child.waitForFinished();
+        run.fault = QStringLiteral("no end within %1 s").arg(childTimeoutMs / 1000);
+    } else if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        run.fault = QStringLiteral("ended with status %1, code %2").arg(child.exitStatus()).arg(child.exitCode());
+    }
+    const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
+    for (const QString &line : out.split(u'\n', Qt::SkipEmptyParts)) {
+        if (line.startsWith(u"needed "))
+            run.needed = line.mid(7).toLongLong();
+        else
+            run.lines << line;
+    }
+    if (!run.fault.isEmpty())
+        run.fault += QStringLiteral(" (") + arguments.join(u' ') + QStringLiteral("); it printed: ") + run.lines.join(u" | ")
+                     + QStringLiteral("; errors: ") + QString::fromLocal8Bit(child.readAllStandardError()).trimmed();
+    return run;
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// What the open or the save of the big RAD file needs with nothing to limit it.
+qint64 neededWithoutLimit(const QString &command)
+{
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.rad"));
+    const QString previous = dir.filePath(QStringLiteral("previous.rad"));
+    if (!QFile::copy(bigFiles().rad, path))
+        return -1;
+    writeBytes(previous, "alpha\t\t1 2 3 4\r\n");
+    const QString none = QString::number(std::numeric_limits<quint64>::max());
+    const QString program = dir.path() + u'/';
+    const ChildRun run = command == u"save" ? runChild({command, program, path, u"-"_s, none})
+                                            : runChild({command, program, previous, path, none});
+    if (!run.fault.isEmpty())
+        qWarning("%s", qPrintable(run.fault));
+    return run.fault.isEmpty() ? run.needed : -1;
+}
+
+// Limits that step by 16 MiB over the band around what a command needs
+// (the process's own figure): where it just fits and where it just fails.
+void addBandRows(const QString &command, const std::function<void(const char *, qint64)> &addRow)
+{
+    const qint64 needed = neededWithoutLimit(command);
+    if (needed <= 0)
+        QFAIL("load_child could not measure what the command needs");
+    for (int step = -4; step <= 4; ++step) {
+        const QString name = step == 0 ? command + u", what it needs"_s
+                                       : QStringLiteral("%1, %2 MiB %3 than it needs")
+                                             .arg(command)
+                                             .arg(16 * std::abs(step))
+                                             .arg(step < 0 ? u"less"_s : u"more"_s);
+        addRow(qPrintable(name), needed + qint64(step) * (16 << 20));
+    }
+}
+#endif
+
 } // namespace
 
+// The limits are absolute, or "+N": N bytes more than the program uses once
+// the previous table is open.
 void TestFaults::load_addressSpaceLimit_openOrClearMessage_data()
 {
     QTest::addColumn<bool>("dump");
-    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<QString>("limit");
     for (const bool dump : {false, true})
         for (int tenths = 4; tenths <= 20; tenths += 2)
-            QTest::addRow("%s, %d.%d GiB", dump ? "import" : "open", tenths / 10, tenths % 10) << dump << (qint64(tenths) << 30) / 10;
+            QTest::addRow("%s, %d.%d GiB", dump ? "import" : "open", tenths / 10, tenths % 10)
+                << dump << QString::number((qint64(tenths) << 30) / 10);
+#if !defined(__SANITIZE_ADDRESS__)
+    addBandRows(u"open"_s, [](const char *name, qint64 extra) {
+        QTest::newRow(name) << false << u'+' + QString::number(extra);
+    });
+#endif
 }
 
 // Running out of memory in any step of a load (reading, sorting, building the
 // rows, the views taking them on) ends in the clear message with the previous
-// table intact, or in the file open; never in a crash.
+// table intact, or in the file open; never in a crash. A table that loaded
+// is saved under the same limit: the file is written or the box says it is
+// not. Either way the window then paints and closes: it never hangs.
 void TestFaults::load_addressSpaceLimit_openOrClearMessage()
 {
 #if defined(__SANITIZE_ADDRESS__)
     QSKIP("AddressSanitizer reserves more address space than any limit leaves");
 #endif
     QFETCH(bool, dump);
-    QFETCH(qint64, limit);
+    QFETCH(QString, limit);
     const BigFiles &big = bigFiles();
-    const QString path = dump ? big.dump : big.rad;
+    // Save writes the table back: each row opens a copy of its own. An
+    // import saves into the RAD directory, the program's own.
+    const QString path = dump ? big.dump : file(QStringLiteral("big.rad"));
+    if (!dump)
+        QVERIFY(QFile::copy(big.rad, path));
+    const QString radFile = file(QStringLiteral("big.rad"));
     const QString previous = file(QStringLiteral("previous.rad"));
     const QByteArray previousBytes = "alpha\t\t1 2 3 4\r\nbeta\t\t5 6 7 8\r\n";
     writeBytes(previous, previousBytes);
 
-    QProcess child;
-    child.setProcessChannelMode(QProcess::SeparateChannels);
-    child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/load_child"),
-                {dump ? QStringLiteral("import") : QStringLiteral("open"), m_files->path() + u'/', previous, path,
-                 QString::number(limit)});
-    QVERIFY(child.waitForFinished(240000));
-    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(child.exitCode(), 0);
-    const QStringList lines = QString::fromLocal8Bit(child.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    QVERIFY(!lines.isEmpty());
-    if (lines[0].startsWith(u"loaded ")) {
-        QCOMPARE(lines[0], u"loaded "_s + QString::number(dump ? big.dumpLines : big.radLines));
+    const ChildRun run = runChild({dump ? u"import"_s : u"open"_s, m_files->path() + u'/', previous, path, limit});
+    QVERIFY2(run.fault.isEmpty(), qPrintable(run.fault));
+    ++m_loadSweep.rows;
+    QVERIFY(!run.lines.isEmpty());
+    if (run.lines[0].startsWith(u"loaded ")) {
+        QCOMPARE(run.lines[0], u"loaded "_s + QString::number(dump ? big.dumpLines : big.radLines));
+        QCOMPARE(run.lines.size(), 3);
+        QCOMPARE(run.lines[2], u"closed"_s);
+        if (run.lines[1] == u"saved") {
+            QCOMPARE(QFileInfo(radFile).size(), dump ? big.importedSize : big.radSize);
+            return;
+        }
+        QCOMPARE(run.lines[1], "box Not enough memory to save " + radFile + u'.');
+        if (dump)
+            QVERIFY(!QFile::exists(radFile));
+        else
+            QVERIFY(fileHash(radFile) == big.radHash);
         return;
     }
+    ++m_loadSweep.outOfMemory;
     const QString message = dump ? u"Not enough memory to import "_s : u"Not enough memory to open "_s;
-    QCOMPARE(lines, QStringList({u"box "_s + message + path + u'.', u"intact"_s, u"saved"_s}));
+    QCOMPARE(run.lines, QStringList({u"box "_s + message + path + u'.', u"intact"_s, u"saved"_s, u"closed"_s}));
     QCOMPARE(readBytes(previous), previousBytes);
+}
+
+// A sweep whose every row fits would pass without the message ever shown.
+void TestFaults::load_addressSpaceLimit_someRowGivesMessage()
+{
+    if (m_loadSweep.rows == 0)
+        QSKIP("no row of the sweep ran");
+    QVERIFY2(m_loadSweep.outOfMemory > 0, "no row of the sweep ran out of memory");
 }
 
 void TestFaults::save_addressSpaceLimit_savedOrClearMessage_data()
 {
+    QTest::addColumn<bool>("big");
     QTest::addColumn<qint64>("extra");
-    QTest::addColumn<bool>("fits");
-    QTest::newRow("128 MiB more") << (qint64(128) << 20) << false;
-    QTest::newRow("2 GiB more") << (qint64(2) << 30) << true;
+    QTest::addColumn<Outcome>("outcome");
+    QTest::newRow("128 MiB more") << true << (qint64(128) << 20) << Outcome::OutOfMemory;
+    QTest::newRow("2 GiB more") << true << (qint64(2) << 30) << Outcome::Saved;
+    // Room for a small file's text and for painting, not for the stack of one
+    // more thread.
+    QTest::newRow("small file, 4 MiB more") << false << (qint64(4) << 20) << Outcome::Saved;
+#if !defined(__SANITIZE_ADDRESS__)
+    addBandRows(u"save"_s, [](const char *name, qint64 extra) {
+        QTest::newRow(name) << true << extra << Outcome::Either;
+    });
+#endif
 }
 
 // Save builds the whole text before it writes: without the room for it the
-// file stays as it was and the box says what could not be done.
+// file stays as it was and the box says what could not be done. Either way
+// the window then paints and closes under the same limit.
 void TestFaults::save_addressSpaceLimit_savedOrClearMessage()
 {
 #if defined(__SANITIZE_ADDRESS__)
     QSKIP("AddressSanitizer reserves more address space than any limit leaves");
 #endif
+    QFETCH(bool, big);
     QFETCH(qint64, extra);
-    QFETCH(bool, fits);
-    const QString path = file(QStringLiteral("big.rad"));
-    QVERIFY(QFile::copy(bigFiles().rad, path));
-    const QByteArray before = readBytes(path);
+    QFETCH(Outcome, outcome);
+    const QString path = file(QStringLiteral("lights.rad"));
+    if (big)
+        QVERIFY(QFile::copy(bigFiles().rad, path));
+    else
+        writeBytes(path, "alpha\t\t1 2 3 4\r\nbeta\t\t5 6 7 8\r\n");
+    const qint64 size = QFileInfo(path).size();
+    const QByteArray hash = fileHash(path);
 
-    QProcess child;
-    child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/load_child"),
-                {QStringLiteral("save"), m_files->path() + u'/', path, QStringLiteral("-"), QString::number(extra)});
-    QVERIFY(child.waitForFinished(60000));
-    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(child.exitCode(), 0);
-    const QString outcome = QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed();
-    if (fits) {
-        QCOMPARE(outcome, QStringLiteral("saved"));
-        QCOMPARE(readBytes(path).size(), before.size());
+    const ChildRun run = runChild({u"save"_s, m_files->path() + u'/', path, u"-"_s, u'+' + QString::number(extra)});
+    QVERIFY2(run.fault.isEmpty(), qPrintable(run.fault));
+    ++m_saveSweep.rows;
+    if (run.lines.value(0) == u"saved") {
+        QCOMPARE(run.lines, QStringList({u"saved"_s, u"closed"_s}));
+        QVERIFY(outcome != Outcome::OutOfMemory);
+        QCOMPARE(QFileInfo(path).size(), size);
         return;
     }
-    QCOMPARE(outcome, "box Not enough memory to save " + path + u'.');
-    QVERIFY(readBytes(path) == before);
+    ++m_saveSweep.outOfMemory;
+    QCOMPARE(run.lines, QStringList({"box Not enough memory to save " + path + u'.', u"closed"_s}));
+    QVERIFY(outcome != Outcome::Saved);
+    QVERIFY(fileHash(path) == hash);
+}
+
+void TestFaults::save_addressSpaceLimit_someRowGivesMessage()
+{
+    if (m_saveSweep.rows == 0)
+        QSKIP("no row of the sweep ran");
+    QVERIFY2(m_saveSweep.outOfMemory > 0, "no row of the sweep ran out of memory");
 }
 
 QTEST_MAIN(TestFaults)
