@@ -150,6 +150,5 @@ int main(int argc, char **argv)
     if (!window->isVisible())
         say(QStringLiteral("closed"));
     delete window;
-    formMain = nullptr;
     return 0;
 }
